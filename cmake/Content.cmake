@@ -1,0 +1,27 @@
+# Helpers for building the demo campaign into ${TG_GAMEDATA_DIR}.
+#
+# Each content tool under tools/ registers the files it produces with
+# tg_content_outputs(); tg_finish_content() then makes the `game_data` target
+# (part of ALL) depend on every one of them, so `cmake --build` always leaves a
+# complete GameData/ beside the executable.
+
+set(TG_GAMEDATA_DIR ${CMAKE_BINARY_DIR}/GameData)
+
+function(tg_content_outputs)
+  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_OUTPUTS ${ARGN})
+endfunction()
+
+# Copies one source file of content/ to a path under GameData/.
+function(tg_copy_content source dest_rel)
+  set(out ${TG_GAMEDATA_DIR}/${dest_rel})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${out}
+    DEPENDS ${source}
+    COMMENT "Content: ${dest_rel}" VERBATIM)
+  tg_content_outputs(${out})
+endfunction()
+
+function(tg_finish_content)
+  get_property(outs GLOBAL PROPERTY TG_CONTENT_OUTPUTS)
+  add_custom_target(game_data ALL DEPENDS ${outs})
+endfunction()

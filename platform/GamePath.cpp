@@ -1,0 +1,177 @@
+#include "platform/GamePath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/Cp932.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+std::optional<fs::path> g_root;
+std::function<bool(const char*)> g_faultInjector;
+
+bool InjectFault(const char* step) { return g_faultInjector && g_faultInjector(step); }
+
+std::string FoldCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The entry of `dir` whose name is `name`, exactly or ignoring ASCII case.
+std::optional<fs::path> FindEntry(const fs::path& dir, const std::string& utf8Name) {
+  std::error_code ec;
+  fs::path exact = dir / utf8Name;
+  if (fs::exists(exact, ec)) return exact;
+  const std::string folded = FoldCase(utf8Name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (FoldCase(it->path().filename().string()) == folded) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SetGameRoot(const fs::path& root) { g_root = root; }
+
+fs::path GameRoot() {
+  if (g_root) return *g_root;
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  return ec ? fs::path(".") : cwd;
+}
+
+std::optional<std::vector<std::string>> SplitGamePath(const std::string& gamePath) {
+  if (gamePath.empty()) return std::nullopt;
+  const unsigned char first = static_cast<unsigned char>(gamePath[0]);
+  if (first == '\\' || first == '/') return std::nullopt;
+  if (gamePath.size() >= 2 && gamePath[1] == ':') return std::nullopt;  // drive letter
+
+  std::vector<std::string> parts;
+  std::string current;
+  for (size_t i = 0; i < gamePath.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(gamePath[i]);
+    if (IsCp932LeadByte(c) && i + 1 < gamePath.size()) {
+      current += gamePath[i];
+      current += gamePath[++i];  // the trail byte, which may be 0x5C
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      parts.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(c);
+    }
+  }
+  parts.push_back(current);
+
+  std::vector<std::string> kept;
+  for (const std::string& p : parts) {
+    if (p.empty() || p == ".") continue;
+    if (p == "..") return std::nullopt;
+    if (p.find('\0') != std::string::npos) return std::nullopt;
+    kept.push_back(p);
+  }
+  if (kept.empty()) return std::nullopt;
+  return kept;
+}
+
+std::optional<fs::path> ResolveExisting(const std::string& gamePath) {
+  auto parts = SplitGamePath(gamePath);
+  if (!parts) return std::nullopt;
+  fs::path at = GameRoot();
+  for (const std::string& part : *parts) {
+    auto next = FindEntry(at, Cp932ToUtf8(part));
+    if (!next) return std::nullopt;
+    at = *next;
+  }
+  return at;
+}
+
+std::optional<fs::path> ResolveForWrite(const std::string& gamePath) {
+  auto parts = SplitGamePath(gamePath);
+  if (!parts) return std::nullopt;
+  fs::path at = GameRoot();
+  for (size_t i = 0; i + 1 < parts->size(); ++i) {
+    auto next = FindEntry(at, Cp932ToUtf8((*parts)[i]));
+    if (!next) return std::nullopt;
+    at = *next;
+  }
+  const std::string last = Cp932ToUtf8(parts->back());
+  if (auto existing = FindEntry(at, last)) return existing;
+  return at / last;
+}
+
+bool GameFileExists(const std::string& gamePath) {
+  auto p = ResolveExisting(gamePath);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec);
+}
+
+bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
+  bytes.clear();
+  auto p = ResolveExisting(gamePath);
+  if (!p) return false;
+  std::ifstream in(*p, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes) {
+  auto target = ResolveForWrite(gamePath);
+  if (!target) return false;
+  const fs::path temp = target->parent_path() /
+                        (target->filename().string() + ".tmp" + std::to_string(getpid()));
+
+  if (InjectFault("open")) return false;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  auto fail = [&] {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (InjectFault("write")) return fail();
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail();
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (bytes.empty() && InjectFault("write")) return fail();
+  if (InjectFault("sync") || ::fsync(fd) != 0) return fail();
+  if (InjectFault("close") || ::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (InjectFault("rename") || ::rename(temp.c_str(), target->c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+void SetWriteFaultInjector(std::function<bool(const char*)> injector) {
+  g_faultInjector = std::move(injector);
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The game names every file with a path relative to the current folder,
+// built with '\' separators in CP932 ("GameData\Texture\Title1.tga"). This
+// module is the one place where such a path meets the file system:
+//  - it splits on '\' (and '/') only where the byte is not the trail byte of
+//    a double-byte character (0x5C is the trail byte of ソ, 能, 表, 十);
+//  - each component is converted to UTF-8 and, when the exact name is absent,
+//    found case-insensitively (content made on Windows mixes case);
+//  - absolute paths and ".." components are refused, since names read from
+//    data files end up in paths.
+
+// The folder game paths are resolved under; the current folder by default.
+void SetGameRoot(const std::filesystem::path& root);
+std::filesystem::path GameRoot();
+
+// The components of a game path, or nothing when it is absolute, empty or
+// climbs out with "..". "." and empty components are dropped.
+std::optional<std::vector<std::string>> SplitGamePath(const std::string& gamePath);
+
+// The existing file or folder a game path names, or nothing.
+std::optional<std::filesystem::path> ResolveExisting(const std::string& gamePath);
+
+// Where to write a game path: the folders are found as ResolveExisting finds
+// them (they must exist), the last component is an existing entry matched
+// case-insensitively or else the name as given.
+std::optional<std::filesystem::path> ResolveForWrite(const std::string& gamePath);
+
+bool GameFileExists(const std::string& gamePath);
+
+// Reads a whole file; false when it is missing or cannot be read.
+bool ReadGameFile(const std::string& gamePath, std::string& bytes);
+
+// Replaces a file atomically: writes a temporary file in the same folder,
+// checks every write and the close, flushes it to disk, then renames it over
+// the target. On any failure the old file is left as it was and false is
+// returned.
+bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes);
+
+// Tests: called before each step of WriteGameFileAtomic with the step's name
+// ("open", "write", "sync", "close", "rename"); returning true makes it fail.
+void SetWriteFaultInjector(std::function<bool(const char* step)> injector);
+
+}  // namespace platform

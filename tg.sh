@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Set-up, build, play and test in one place.
+#   ./tg.sh play    install what is missing, build, and play the demo campaign
+#   ./tg.sh test    install what is missing, build, and run every test
+#                   (a normal build, then one under AddressSanitizer and
+#                   UndefinedBehaviorSanitizer)
+#   ./tg.sh quick   build and run the tests once, without the sanitizer pass
+#   ./tg.sh build   build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# Debian 12 packages the game and its tests need.
+PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-mixer-dev libassimp-dev libfreetype-dev libfontconfig-dev
+  libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libgtest-dev libglm-dev libstb-dev libsquish-dev
+  xvfb xauth xfonts-base xdotool x11-apps imagemagick
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 4; }
+
+build() {  # build DIR [cmake args...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$(jobs)"
+}
+
+run_tests() {  # run_tests DIR
+  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
+}
+
+case "${1:-}" in
+  play)
+    install_packages
+    build build
+    cd build && exec ./tessarin-grux
+    ;;
+  test)
+    install_packages
+    build build
+    run_tests build
+    build build-sanitize -DTG_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
+    ;;
+  quick)
+    build build
+    run_tests build
+    ;;
+  build)
+    install_packages
+    build build
+    ;;
+  *)
+    sed -n '2,9p' "$0"
+    exit 2
+    ;;
+esac
