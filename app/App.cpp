@@ -33,7 +33,10 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
   logicPeriod_ = 0.033f;
 }
 
-App::~App() = default;
+App::~App() {
+  // Normally emptied by hook 5; a start-up that failed after hook 1 leaves them.
+  for (TextLabel* label : sceneLabels) delete label;
+}
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
@@ -48,6 +51,7 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  TextLabel::SetDevice(Device());
   messageWindow = new MessageWindow();
   g_messageWindow = messageWindow;
   messageWindow->SetVisible(1);
@@ -60,7 +64,12 @@ Result App::LoadSceneResources() {
   InputState.fill(0);
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
-  for (Stopwatch& timer : sceneTimers) timer.Reset();
+  for (Stopwatch& timer : sceneTimers) {
+    timer.Reset();
+    auto* label = new TextLabel();
+    sceneLabels.push_back(label);
+    label->Create("ＭＳ ゴシック", 16, 1);
+  }
   if (messageWindow) messageWindow->RunTokens(TokenList{}, 1);
   sceneMoneyGain = 0;
   const SceneOps* scene = CurrentScene();
@@ -107,6 +116,8 @@ Result App::DrawScene() {
 }
 
 Result App::ReleaseSceneResources() {
+  for (TextLabel* label : sceneLabels) delete label;
+  sceneLabels.clear();
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
   return r;

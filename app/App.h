@@ -6,6 +6,7 @@
 
 #include "app/AppFramework.h"
 #include "engine/Stopwatch.h"
+#include "engine/TextLabel.h"
 
 class MessageWindow;
 
@@ -108,6 +109,7 @@ class App : public AppFramework {
   int sceneWork = 0;  // one more work word of the current scene, cleared with the phase
   std::array<int, 255> InputState{};
   std::array<Stopwatch, 10> sceneTimers;
+  std::vector<TextLabel*> sceneLabels;  // ten per scene, one per scene timer
 
   // --- money
   int money = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/TextLabel.h"
 #include "platform/Clock.h"
 
 using gfx::RenderState;
@@ -66,6 +67,7 @@ Result AppFramework::InitGraphics() {
   light0_.ambient = {0.2f, 0.2f, 0.2f, 0.0f};
   const float len = std::sqrt(0.0f + 1.8f * 1.8f + 1.0f);
   light0_.direction = {0.0f, -1.8f / len, 1.0f / len};
+  TextLabel::SetDevice(device_.get());
 
   if (Failed(InitApp())) {
     failedStep_ = "game initialisation";
@@ -183,6 +185,9 @@ void AppFramework::ShutdownGraphics() {
   if (device_) {
     ReleaseSceneResources();
     DeleteStateBlocks();
+    // Labels that outlive the device (the message window's) drop their glyph
+    // atlases now, while the device can still free them.
+    TextLabel::SetDevice(nullptr);
     device_.reset();
   }
   ShutdownApp();

@@ -1,0 +1,303 @@
+#include "platform/FontRasterizer.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/GamePath.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+int FontPixelHeight(int points) {
+  // MulDiv rounds half away from zero.
+  const long long n = static_cast<long long>(points) * 96;
+  return static_cast<int>(n >= 0 ? (n + 36) / 72 : -((-n + 36) / 72));
+}
+
+namespace {
+
+// The FreeType library and the fontconfig configuration live for the whole
+// process: labels are destroyed at shut-down in no fixed order relative to
+// static objects, so neither is ever torn down.
+struct FontSystem {
+  FT_Library library = nullptr;
+  bool libraryFailed = false;
+  FcConfig* config = nullptr;
+  fs::path aliasFile;
+};
+
+FontSystem& System() {
+  static FontSystem* system = new FontSystem;
+  return *system;
+}
+
+FT_Library Library() {
+  FontSystem& s = System();
+  if (!s.library && !s.libraryFailed && FT_Init_FreeType(&s.library) != 0) {
+    s.library = nullptr;
+    s.libraryFailed = true;
+  }
+  return s.library;
+}
+
+FcConfig* BuildConfig(const fs::path& aliasFile) {
+  FcConfig* config = FcInitLoadConfig();
+  if (!config) return nullptr;
+  if (!aliasFile.empty() &&
+      !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(aliasFile.c_str()), FcTrue)) {
+    // A broken alias file must not leave half its rules in force.
+    FcConfigDestroy(config);
+    config = FcInitLoadConfig();
+    if (!config) return nullptr;
+  }
+  FcConfigBuildFonts(config);
+  return config;
+}
+
+// The configuration with the game's aliases. The alias file is looked up
+// under the current game root each time, so a changed root (tests) or a file
+// that appeared later is picked up; the configuration is rebuilt only when
+// the file found differs from the one loaded.
+FcConfig* Config() {
+  FontSystem& s = System();
+  const std::optional<fs::path> found = ResolveExisting(kFontAliasFile);
+  fs::path want;
+  if (found) {
+    std::error_code ec;
+    want = fs::absolute(*found, ec);
+    if (ec) want = *found;
+  }
+  if (s.config && want == s.aliasFile) return s.config;
+  FcConfig* config = BuildConfig(want);
+  if (!config) return s.config;
+  if (s.config) FcConfigDestroy(s.config);
+  s.config = config;
+  s.aliasFile = want;
+  return s.config;
+}
+
+// Family names compare as fontconfig compares them: ignoring ASCII case and
+// blanks.
+bool SameFamily(const FcChar8* a, const FcChar8* b) {
+  auto next = [](const FcChar8*& p) {
+    while (*p == ' ') ++p;
+    const FcChar8 c = *p;
+    if (c) ++p;
+    return static_cast<FcChar8>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  for (;;) {
+    const FcChar8 ca = next(a), cb = next(b);
+    if (ca != cb) return false;
+    if (!ca) return true;
+  }
+}
+
+bool IsGenericFamily(const FcChar8* family) {
+  static const char* const kGeneric[] = {"sans-serif", "serif",     "monospace", "cursive",
+                                         "fantasy",    "system-ui", "emoji",     "math",
+                                         "sans",       "mono"};
+  for (const char* g : kGeneric)
+    if (FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(g)) == 0) return true;
+  return false;
+}
+
+FcPattern* RequestPattern(FcConfig* config, const std::string& utf8Family, bool bold,
+                          bool italic) {
+  FcPattern* p = FcPatternCreate();
+  if (!p) return nullptr;
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8Family.c_str()));
+  FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(p, FC_OUTLINE, FcTrue);
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  return p;
+}
+
+std::optional<FontMatch> ToMatch(FcPattern* font) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+  FontMatch m;
+  m.file = fs::path(reinterpret_cast<const char*>(file));
+  int index = 0;
+  if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) m.index = index;
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
+    m.family = reinterpret_cast<const char*>(family);
+  return m;
+}
+
+// Whether one of the font's family names is in the request's family list
+// ahead of the first generic name: the face is the one asked for or one of
+// its aliases, not a stand-in that any request would get.
+bool NamedInRequest(FcPattern* request, FcPattern* font) {
+  for (int i = 0;; ++i) {
+    FcChar8* wanted = nullptr;
+    if (FcPatternGetString(request, FC_FAMILY, i, &wanted) != FcResultMatch) return false;
+    if (IsGenericFamily(wanted)) return false;
+    for (int j = 0;; ++j) {
+      FcChar8* has = nullptr;
+      if (FcPatternGetString(font, FC_FAMILY, j, &has) != FcResultMatch) break;
+      if (SameFamily(wanted, has)) return true;
+    }
+  }
+}
+
+// requireNamed: only a face the request names (or aliases) is accepted.
+std::optional<FontMatch> Match(const std::string& utf8Family, bool bold, bool italic,
+                               bool requireNamed) {
+  FcConfig* config = Config();
+  if (!config) return std::nullopt;
+  FcPattern* request = RequestPattern(config, utf8Family, bold, italic);
+  if (!request) return std::nullopt;
+  FcResult result = FcResultNoMatch;
+  FcPattern* font = FcFontMatch(config, request, &result);
+  std::optional<FontMatch> m;
+  if (font && (!requireNamed || NamedInRequest(request, font))) m = ToMatch(font);
+  if (font) FcPatternDestroy(font);
+  FcPatternDestroy(request);
+  return m;
+}
+
+// Every scalable face fontconfig knows, for the last fallback.
+std::vector<FontMatch> AllScalableFaces() {
+  std::vector<FontMatch> out;
+  FcConfig* config = Config();
+  if (!config) return out;
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, nullptr);
+  FcFontSet* set = FcFontList(config, p, os);
+  if (set) {
+    for (int i = 0; i < set->nfont; ++i)
+      if (auto m = ToMatch(set->fonts[i])) out.push_back(*m);
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(p);
+  return out;
+}
+
+int RoundDiv(long long num, long long den) {
+  return den > 0 ? static_cast<int>((num + den / 2) / den) : 0;
+}
+
+}  // namespace
+
+std::optional<FontMatch> MatchFontFace(const std::string& utf8Family, bool bold, bool italic) {
+  return Match(utf8Family, bold, italic, true);
+}
+
+fs::path LoadedFontAliasFile() {
+  Config();
+  return System().aliasFile;
+}
+
+struct FontRasterizer::Impl {
+  FT_Face face = nullptr;
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+std::unique_ptr<FontRasterizer> FontRasterizer::Open(const std::string& utf8Family,
+                                                     int pixelHeight, bool bold, bool italic) {
+  FT_Library library = Library();
+  if (!library || pixelHeight <= 0) return nullptr;
+
+  auto tryOpen = [&](const FontMatch& m) -> std::unique_ptr<FontRasterizer> {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, m.file.c_str(), m.index, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, pixelHeight) != 0) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    std::unique_ptr<FontRasterizer> r(new FontRasterizer);
+    r->impl_ = std::make_unique<Impl>();
+    r->impl_->face = face;
+    r->family_ = m.family;
+    r->pixelHeight_ = pixelHeight;
+    r->synthBold_ = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    r->synthItalic_ = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+
+    // Ascent and descent as Windows measures a TrueType face (its OS/2 "win"
+    // metrics), so lines are as far apart as the content was laid out for.
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0 &&
+        face->units_per_EM > 0) {
+      r->ascent_ = RoundDiv(static_cast<long long>(os2->usWinAscent) * pixelHeight,
+                            face->units_per_EM);
+      r->descent_ = RoundDiv(static_cast<long long>(os2->usWinDescent) * pixelHeight,
+                             face->units_per_EM);
+    } else {
+      r->ascent_ = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+      r->descent_ = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+    }
+    if (r->ascent_ + r->descent_ <= 0) {
+      r->ascent_ = pixelHeight;
+      r->descent_ = 0;
+    }
+    GlyphBitmap x;
+    r->averageWidth_ = r->Render(U'x', x) && x.advance > 0 ? x.advance : (pixelHeight + 1) / 2;
+    return r;
+  };
+
+  if (auto m = Match(utf8Family, bold, italic, true))
+    if (auto r = tryOpen(*m)) return r;
+  if (auto m = Match("IPAGothic", bold, italic, true))
+    if (auto r = tryOpen(*m)) return r;
+  if (auto m = Match(utf8Family, bold, italic, false))
+    if (auto r = tryOpen(*m)) return r;
+  for (const FontMatch& m : AllScalableFaces())
+    if (auto r = tryOpen(m)) return r;
+  return nullptr;
+}
+
+FontRasterizer::~FontRasterizer() = default;
+
+bool FontRasterizer::Render(char32_t codePoint, GlyphBitmap& out) {
+  out = GlyphBitmap{};
+  FT_Face face = impl_->face;
+  const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+  // Outlines only: embedded bitmaps are neither antialiased nor able to be
+  // emboldened or slanted.
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (synthItalic_) FT_GlyphSlot_Oblique(slot);
+    if (synthBold_) FT_GlyphSlot_Embolden(slot);
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = slot->bitmap;
+  out.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return true;
+  out.width = static_cast<int>(bm.width);
+  out.height = static_cast<int>(bm.rows);
+  out.coverage.resize(static_cast<size_t>(out.width) * out.height);
+  const int grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+  for (int row = 0; row < out.height; ++row) {
+    // A negative pitch stores the rows bottom-up from the buffer's start.
+    const std::ptrdiff_t first =
+        bm.pitch < 0 ? static_cast<std::ptrdiff_t>(out.height - 1) * -bm.pitch : 0;
+    const unsigned char* src = bm.buffer + first + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+    std::uint8_t* dst = out.coverage.data() + static_cast<size_t>(row) * out.width;
+    if (grays == 255) {
+      std::memcpy(dst, src, static_cast<size_t>(out.width));
+    } else {
+      for (int col = 0; col < out.width; ++col) dst[col] = static_cast<std::uint8_t>(src[col] * 255 / grays);
+    }
+  }
+  return true;
+}
+
+}  // namespace platform
