@@ -33,7 +33,9 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
   logicPeriod_ = 0.033f;
 }
 
-App::~App() = default;
+App::~App() {
+  if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+}
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
@@ -48,8 +50,8 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
-  messageWindow = new MessageWindow();
-  g_messageWindow = messageWindow;
+  messageWindow = std::make_unique<MessageWindow>();
+  g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
   return kOk;
 }
@@ -113,8 +115,7 @@ Result App::ReleaseSceneResources() {
 }
 
 Result App::ShutdownApp() {
-  delete messageWindow;
-  messageWindow = nullptr;
+  messageWindow.reset();
   g_messageWindow = nullptr;
   return kOk;
 }

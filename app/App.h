@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,9 @@ class App : public AppFramework {
   // The identifier the key bindings are kept under; never changes.
   static constexpr const char* kActionMapId = "6f1c2a4e-9d3b-4e57-a1c8-5b0e7d2f9a31";
 
-  // --- managers (created by InitApp, deleted by ShutdownApp)
-  MessageWindow* messageWindow = nullptr;  // also reachable as g_messageWindow
+  // --- managers (created by InitApp, deleted by ShutdownApp; owned, so an App
+  // that never reached its shut-down still frees them)
+  std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
 
  private:
   struct SceneOps {
