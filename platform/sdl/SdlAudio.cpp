@@ -170,7 +170,12 @@ class SdlAudio final : public platform::AudioBackend {
 
   // --- effects
   SoundHandle LoadSound(const std::filesystem::path& file, bool midi) override {
-    auto pcm = midi ? RenderMidi(file) : DecodeWav(file);
+    // A standard MIDI file goes through our synthesizer even without the
+    // flag, so that it always sounds the same as the music.
+    char head[4] = {};
+    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    const bool isMidi = midi || std::memcmp(head, "MThd", 4) == 0;
+    auto pcm = isMidi ? RenderMidi(file) : DecodeWav(file);
     if (pcm.empty()) return 0;
     std::lock_guard lock(mu_);
     const SoundHandle h = next_++;
