@@ -1,8 +1,6 @@
 #include "engine/MusicPlayer.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/GamePath.h"
 
@@ -37,9 +35,10 @@ Result MusicPlayer::ReleaseGraph() {
 Result MusicPlayer::Play(const std::string& file) {
   if (file == currentFile_) return kOk;
   const std::string name = file.empty() ? currentFile_ : file;
-  const auto path = platform::ResolveExisting(folder_ + name);
-  std::error_code ec;
-  if (!path || !std::filesystem::is_regular_file(*path, ec)) return kFileMissing;
+  const std::string gamePath = folder_ + name;
+  if (!platform::GameFileExists(gamePath)) return kFileMissing;
+  const auto path = platform::ResolveExisting(gamePath);
+  if (!path) return kFileMissing;
   currentFile_ = name;
   if (!g_graph) return kOk;
   if (g_graph->PlayMusic(*path)) SetVolume(volume_);
