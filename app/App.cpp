@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "data/TokenFile.h"
+#include "platform/Cp932.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -33,7 +35,7 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
   logicPeriod_ = 0.033f;
 }
 
-App::~App() = default;
+App::~App() { delete tokenFile; }
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
@@ -51,6 +53,18 @@ Result App::InitApp() {
   messageWindow = new MessageWindow();
   g_messageWindow = messageWindow;
   messageWindow->SetVisible(1);
+  if (!tokenFile) tokenFile = new TokenFile(1);
+
+  // The masters and the save slots, stopping at the first that fails.
+  dataProblem.clear();
+  int (App::*const readers[])() = {&App::LoadPartsMaster, &App::LoadCombinationMaster,
+                                   &App::LoadSaveSlots, &App::LoadPortraitMaster};
+  for (auto reader : readers) {
+    if (!(this->*reader)()) {
+      SetFailedStep("game initialisation: " + platform::Cp932ToUtf8(dataProblem));
+      return kFail;
+    }
+  }
   return kOk;
 }
 
@@ -113,9 +127,18 @@ Result App::ReleaseSceneResources() {
 }
 
 Result App::ShutdownApp() {
+  // Every record, once: each table owns what it holds.
+  partsMaster.Clear();
+  for (GameRecord& slot : gameSlots) slot.Clear();
+  liveGame.Clear();
+  stage.Clear();
+  combinationTable.clear();
+  mapItems.clear();
   delete messageWindow;
   messageWindow = nullptr;
   g_messageWindow = nullptr;
+  delete tokenFile;
+  tokenFile = nullptr;
   return kOk;
 }
 
