@@ -35,7 +35,9 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
   logicPeriod_ = 0.033f;
 }
 
-App::~App() { delete tokenFile; }
+App::~App() {
+  if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+}
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
@@ -50,10 +52,10 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
-  messageWindow = new MessageWindow();
-  g_messageWindow = messageWindow;
+  messageWindow = std::make_unique<MessageWindow>();
+  g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
-  if (!tokenFile) tokenFile = new TokenFile(1);
+  if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
 
   // The masters and the save slots, stopping at the first that fails.
   dataProblem.clear();
@@ -134,11 +136,9 @@ Result App::ShutdownApp() {
   stage.Clear();
   combinationTable.clear();
   mapItems.clear();
-  delete messageWindow;
-  messageWindow = nullptr;
+  messageWindow.reset();
   g_messageWindow = nullptr;
-  delete tokenFile;
-  tokenFile = nullptr;
+  tokenFile.reset();
   return kOk;
 }
 

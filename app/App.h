@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,13 @@ class App : public AppFramework {
   // The identifier the key bindings are kept under; never changes.
   static constexpr const char* kActionMapId = "6f1c2a4e-9d3b-4e57-a1c8-5b0e7d2f9a31";
 
-  // --- managers (created by InitApp, deleted by ShutdownApp)
-  MessageWindow* messageWindow = nullptr;  // also reachable as g_messageWindow
+  // --- managers (created by InitApp, deleted by ShutdownApp; owned, so an App
+  // that never reached its shut-down still frees them)
+  std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
 
   // --- game data: the token file, the masters, the games and the stage
   //     (data/). Each table owns the records it holds (see data/Records.h).
-  TokenFile* tokenFile = nullptr;
+  std::unique_ptr<TokenFile> tokenFile;
   PartsMaster partsMaster;
   PartsByName& masterWeaponsByName = partsMaster.weaponsByName;
   PartsByName& masterBodiesByName = partsMaster.bodiesByName;
