@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/TextCipher.h"
+#include "platform/Cp932.h"
 #include "platform/GamePath.h"
 
 // A fresh folder the game paths resolve under, holding GameData/Data, Save
@@ -30,12 +31,13 @@ class DataFolderTest : public ::testing::Test {
     platform::SetGameRoot(std::filesystem::current_path());
     std::filesystem::remove_all(root);
   }
+  // `rel` is a CP932 path with '/' separators, as the tests' literals are.
   std::string FileBytes(const std::string& rel) const {
-    std::ifstream in(root / rel, std::ios::binary);
+    std::ifstream in(root / platform::Cp932ToUtf8(rel), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   void PutFile(const std::string& rel, const std::string& bytes) const {
-    std::ofstream(root / rel, std::ios::binary) << bytes;
+    std::ofstream(root / platform::Cp932ToUtf8(rel), std::ios::binary) << bytes;
   }
   std::filesystem::path root;
 };
