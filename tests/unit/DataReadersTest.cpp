@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "DataTestSupport.h"
@@ -629,6 +630,48 @@ TEST(TruncationTest, EveryCutOfEveryDemoFile) {
     ++stages;
   }
   EXPECT_GE(stages, 3u);
+  platform::SetGameRoot(std::filesystem::current_path());
+  SetCipherTraceStream(stdout);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo campaign starts, and every one of its stages loads with models
+// for every tank, whichever pilot sorties.
+TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
+  SetCipherTraceStream(nullptr);
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  headless::HeadlessHost host;
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  EXPECT_EQ(app.gameSlots[0].holdsGame, 1);
+  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(app.gameSlots[slot].holdsGame, 0) << slot;
+  EXPECT_GE(app.messageWindow->Pictures().size(), 3u);
+  ASSERT_EQ(app.LoadMapItems(), 1);
+  EXPECT_GE(app.mapItems.size(), 3u);
+  size_t notForSale = 0;
+  for (auto& [price, part] : app.masterWeaponsByPrice) notForSale += part->notForSale;
+  EXPECT_GE(notForSale, 1u);
+
+  app.liveGame = app.gameSlots[0];
+  ASSERT_EQ(app.FindSortieTank(), kOk);
+  std::set<std::string> words;
+  for (auto& [tab, item] : app.mapItems) {
+    for (int n = 1; n <= item.maxStages; ++n) {
+      const std::string path = "GameData\\Stage\\" + item.name + std::to_string(n) + ".stg";
+      app.stage.Clear();
+      EXPECT_EQ(app.LoadStage(path), 1) << platform::Cp932ToUtf8(path);
+      EXPECT_FALSE(app.stage.enemies.empty());
+      words.insert(app.stage.nextCycle);
+    }
+  }
+  EXPECT_TRUE(words.count("Nothing") && words.count("イベント") && words.count("エンディング"));
+  EXPECT_GE(words.size(), 4u);  // and a word that fights the stage again
+  // Every tank the player can assemble has a model.
+  app.UpdateCombinationNames(app.liveGame.tanksByPilot);
+  for (auto& [pilot, tank] : app.liveGame.tanksByPilot) EXPECT_FALSE(tank->modelName.empty());
   platform::SetGameRoot(std::filesystem::current_path());
   SetCipherTraceStream(stdout);
 }
