@@ -2,6 +2,8 @@
 
 #include "engine/MusicPlayer.h"
 #include "engine/SoundEffectManager.h"
+#include "data/TokenFile.h"
+#include "platform/Cp932.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -68,6 +70,7 @@ bool App::ChangeMoney(int delta) {
 
 Result App::InitApp() {
   MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
+  if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
   soundEffects = std::make_unique<SoundEffectManager>();
   soundEffects->Init(audio_);
   musicPlayer = std::make_unique<MusicPlayer>();
@@ -75,6 +78,17 @@ Result App::InitApp() {
   messageWindow = std::make_unique<MessageWindow>();
   g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
+
+  // The masters and the save slots, stopping at the first that fails.
+  dataProblem.clear();
+  int (App::*const readers[])() = {&App::LoadPartsMaster, &App::LoadCombinationMaster,
+                                   &App::LoadSaveSlots, &App::LoadPortraitMaster};
+  for (auto reader : readers) {
+    if (!(this->*reader)()) {
+      SetFailedStep("game initialisation: " + platform::Cp932ToUtf8(dataProblem));
+      return kFail;
+    }
+  }
   return kOk;
 }
 
@@ -146,11 +160,19 @@ Result App::ReleaseSceneResources() {
 }
 
 Result App::ShutdownApp() {
+  // Every record, once: each table owns what it holds.
+  partsMaster.Clear();
+  for (GameRecord& slot : gameSlots) slot.Clear();
+  liveGame.Clear();
+  stage.Clear();
+  combinationTable.clear();
+  mapItems.clear();
   messageWindow.reset();
   g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();
   MusicPlayer::ReleaseGraph();
+  tokenFile.reset();
   return kOk;
 }
 

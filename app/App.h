@@ -1,16 +1,21 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppFramework.h"
+#include "data/Records.h"
+#include "data/TokenList.h"
 #include "engine/Stopwatch.h"
 
 class MessageWindow;
 class MusicPlayer;
 class SoundEffectManager;
+class TokenFile;
+struct ReadReport;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -138,6 +143,51 @@ class App : public AppFramework {
   std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
   std::unique_ptr<SoundEffectManager> soundEffects;
   std::unique_ptr<MusicPlayer> musicPlayer;
+
+  // --- game data: the token file, the masters, the games and the stage
+  //     (data/). Each table owns the records it holds (see data/Records.h).
+  std::unique_ptr<TokenFile> tokenFile;
+  PartsMaster partsMaster;
+  PartsByName& masterWeaponsByName = partsMaster.weaponsByName;
+  PartsByName& masterBodiesByName = partsMaster.bodiesByName;
+  PartsByName& masterCaterpillarsByName = partsMaster.caterpillarsByName;
+  PartsByPrice& masterWeaponsByPrice = partsMaster.weaponsByPrice;
+  PartsByPrice& masterBodiesByPrice = partsMaster.bodiesByPrice;
+  PartsByPrice& masterCaterpillarsByPrice = partsMaster.caterpillarsByPrice;
+  CombinationTable combinationTable;
+  MapItemTable mapItems;
+  std::array<GameRecord, 4> gameSlots;  // 0 the initial data, 1-3 the save slots
+  GameRecord liveGame;
+  StageRecord stage;
+  std::string stageFileName;
+  std::string eventScript;
+  std::int32_t openingSeen = 0;
+  std::int32_t endingSeen = 0;
+  // Portraits read while there is no message window (a PictureTable).
+  std::map<std::string, std::string> portraits;
+  // The last problem found with a data file ("path: why"), for start-up.
+  std::string dataProblem;
+
+  // The readers and the writer; each returns 1 on success, 0 on failure.
+  int LoadPartsMaster();
+  int LoadCombinationMaster();
+  int LoadSaveSlots();
+  int LoadPortraitMaster();
+  int LoadMapItems();
+  int WriteSaveData(std::string path);
+  // 1 read, 0 no such file, kFail unusable file or a tank without a model.
+  int LoadStage(std::string path);
+  // Chooses liveGame.sortieTank; kFail when no tank has the sortie flag.
+  Result FindSortieTank();
+  // Refreshes the tanks' model names after an equipment change.
+  void UpdateCombinationNames(TanksByPilot& tanks);
+
+  // Reads a data file through tokenFile; on failure says why on standard
+  // error (a missing file quietly when `missingIsFine`).
+  bool ReadDataFile(const std::string& path, TokenList& tokens, bool missingIsFine = false);
+  bool DataFileExists(const std::string& path) const;
+  void ReportDataFile(const std::string& path, const ReadReport& report);
+  void ReportDataProblem(const std::string& path, const std::string& why);
 
  private:
   struct SceneOps {

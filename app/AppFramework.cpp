@@ -68,7 +68,7 @@ Result AppFramework::InitGraphics() {
   light0_.direction = {0.0f, -1.8f / len, 1.0f / len};
 
   if (Failed(InitApp())) {
-    failedStep_ = "game initialisation";
+    if (failedStep_.empty()) failedStep_ = "game initialisation";
     return kFail;
   }
   if (Failed(LoadSceneResources())) {

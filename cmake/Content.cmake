@@ -7,18 +7,13 @@
 
 set(TG_GAMEDATA_DIR ${CMAKE_BINARY_DIR}/GameData)
 
-# The files are built by a target in the caller's folder: a Makefile build
-# knows a custom command's rule only in the folder that defined it.
+# A custom command's outputs can only be depended on from its own folder, so
+# each call makes a small target there that `game_data` then depends on.
 function(tg_content_outputs)
-  get_property(n GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT)
-  if(NOT n)
-    set(n 0)
-  endif()
-  math(EXPR n "${n} + 1")
-  set_property(GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT ${n})
-  add_custom_target(tg_content_${n} DEPENDS ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS tg_content_${n})
-  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_OUTPUTS ${ARGN})
+  string(MD5 id "${CMAKE_CURRENT_SOURCE_DIR};${ARGN}")
+  string(SUBSTRING ${id} 0 12 id)
+  add_custom_target(content_${id} DEPENDS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS content_${id})
 endfunction()
 
 # Copies one source file of content/ to a path under GameData/.
