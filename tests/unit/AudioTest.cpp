@@ -14,6 +14,7 @@
 #include "platform/GamePath.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHost.h"
+#include "TestGameFolder.h"
 
 namespace {
 
@@ -21,32 +22,21 @@ namespace fs = std::filesystem;
 using headless::HeadlessAudio;
 using platform::SoundPath;
 
-// A game folder of its own with a few (empty) sound and music files; the
-// headless backend only needs them to exist.
+// A game folder of its own (the demo data, so an App can start) with a few
+// (empty) sound and music files; the headless backend only needs them to exist.
 class AudioFolder {
  public:
-  AudioFolder() : oldRoot_(platform::GameRoot()) {
-    static int counter = 0;
-    root_ = fs::temp_directory_path() /
-            ("tg-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(root_ / "GameData/Music/SE");
-    fs::create_directories(root_ / "GameData/Music/MIDI/Folder.mid");
+  AudioFolder() {
+    folder_.Put("GameData/Music/MIDI/Folder.mid/.keep", "");
     for (const char* f : {"MissileEx.wav", "Explosion.wav", "Hit.wav", "DirKey.wav", "Jingle.mid"}) {
       Touch("GameData/Music/SE/" + std::string(f));
     }
     for (const char* f : {"Title.mid", "Town.mid", "Bad.mid"}) Touch("GameData/Music/MIDI/" + std::string(f));
-    platform::SetGameRoot(root_);
   }
-  ~AudioFolder() {
-    platform::SetGameRoot(oldRoot_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  void Touch(const std::string& rel) { std::ofstream(root_ / rel) << "x"; }
+  void Touch(const std::string& rel) { folder_.Put(rel, "x"); }
 
  private:
-  fs::path oldRoot_;
-  fs::path root_;
+  TestGameFolder folder_;
 };
 
 TEST(AudioGainTest, HundredthsOfADecibelToGain) {
