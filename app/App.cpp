@@ -1,5 +1,9 @@
 #include "app/App.h"
 
+#include "engine/MusicPlayer.h"
+#include "engine/SoundEffectManager.h"
+#include "data/TokenFile.h"
+#include "platform/Cp932.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -34,13 +38,27 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
 }
 
 App::~App() {
-  // Normally emptied by hook 5; a start-up that failed after hook 1 leaves them.
-  for (TextLabel* label : sceneLabels) delete label;
+  if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+  // The sounds go before the music output they were played on is let go.
+  soundEffects.reset();
+  musicPlayer.reset();
+  MusicPlayer::ReleaseGraph();
 }
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
   return &kSceneOps[SceneIndex];
+}
+
+int App::FadeMusicVolume(int target, int fadeIn, int step) {
+  if (!musicPlayer) return 0;
+  const int volume = musicPlayer->GetVolume();
+  if (fadeIn ? volume < target : volume > target) {
+    musicPlayer->AddVolume(fadeIn ? step : -step);
+    return 1;
+  }
+  musicPlayer->SetVolume(target);
+  return 0;
 }
 
 bool App::ChangeMoney(int delta) {
@@ -51,10 +69,27 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
   TextLabel::SetDevice(Device());
-  messageWindow = new MessageWindow();
-  g_messageWindow = messageWindow;
+  if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
+  soundEffects = std::make_unique<SoundEffectManager>();
+  soundEffects->Init(audio_);
+  musicPlayer = std::make_unique<MusicPlayer>();
+  musicPlayer->SetFolder("GameData\\Music\\MIDI\\");
+  messageWindow = std::make_unique<MessageWindow>();
+  g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
+
+  // The masters and the save slots, stopping at the first that fails.
+  dataProblem.clear();
+  int (App::*const readers[])() = {&App::LoadPartsMaster, &App::LoadCombinationMaster,
+                                   &App::LoadSaveSlots, &App::LoadPortraitMaster};
+  for (auto reader : readers) {
+    if (!(this->*reader)()) {
+      SetFailedStep("game initialisation: " + platform::Cp932ToUtf8(dataProblem));
+      return kFail;
+    }
+  }
   return kOk;
 }
 
@@ -66,9 +101,16 @@ Result App::LoadSceneResources() {
   Stopwatch::CancelWaitOnce();
   for (Stopwatch& timer : sceneTimers) {
     timer.Reset();
-    auto* label = new TextLabel();
-    sceneLabels.push_back(label);
-    label->Create("ＭＳ ゴシック", 16, 1);
+    sceneLabels.push_back(std::make_unique<TextLabel>());
+    sceneLabels.back()->Create("ＭＳ ゴシック", 16, 1);
+  }
+  // Fresh paths for the new scene; sounds registered earlier in this load
+  // (the battle's shared ones) stay registered.
+  if (soundEffects) soundEffects->Init(audio_);
+  if (musicPlayer) musicPlayer->SetVolume(-500);
+  if (soundEffects) {
+    soundEffects->SetMasterVolume(-500);
+    soundEffects->SetPathVolumes(0);
   }
   if (messageWindow) messageWindow->RunTokens(TokenList{}, 1);
   sceneMoneyGain = 0;
@@ -116,17 +158,27 @@ Result App::DrawScene() {
 }
 
 Result App::ReleaseSceneResources() {
-  for (TextLabel* label : sceneLabels) delete label;
-  sceneLabels.clear();
+  sceneLabels.clear();  // deletes the scene's ten labels
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
+  if (soundEffects) soundEffects->ReleaseAll();
   return r;
 }
 
 Result App::ShutdownApp() {
-  delete messageWindow;
-  messageWindow = nullptr;
+  // Every record, once: each table owns what it holds.
+  partsMaster.Clear();
+  for (GameRecord& slot : gameSlots) slot.Clear();
+  liveGame.Clear();
+  stage.Clear();
+  combinationTable.clear();
+  mapItems.clear();
+  messageWindow.reset();
   g_messageWindow = nullptr;
+  soundEffects.reset();
+  musicPlayer.reset();
+  MusicPlayer::ReleaseGraph();
+  tokenFile.reset();
   return kOk;
 }
 
@@ -160,6 +212,9 @@ std::int64_t App::HandleMessage(const platform::Message& message) {
     case MessageId::LButtonUp: InputState[7] = 0; break;
     case MessageId::RButtonDown: InputState[8] = 1; break;
     case MessageId::RButtonUp: InputState[8] = 0; break;
+    case MessageId::MusicEvent:
+      if (musicPlayer) musicPlayer->HandleGraphEvents();
+      break;
     default: break;
   }
   return AppFramework::HandleMessage(message);

@@ -1,14 +1,22 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppFramework.h"
+#include "data/Records.h"
+#include "data/TokenList.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
 
 class MessageWindow;
+class MusicPlayer;
+class SoundEffectManager;
+class TokenFile;
+struct ReadReport;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -48,6 +56,10 @@ class App : public AppFramework {
   // Applies a change of money unless the result would pass kMoneyLimit;
   // returns whether it was applied.
   bool ChangeMoney(int delta);
+
+  // One step of a music fade toward `target` by `step` hundredths of a
+  // decibel: 1 while moving, 0 (with the volume set to the target) once there.
+  int FadeMusicVolume(int target, int fadeIn, int step);
 
   // --- scene operations (each defined in its scene's file)
   Result LoadTitleScene();
@@ -109,7 +121,7 @@ class App : public AppFramework {
   int sceneWork = 0;  // one more work word of the current scene, cleared with the phase
   std::array<int, 255> InputState{};
   std::array<Stopwatch, 10> sceneTimers;
-  std::vector<TextLabel*> sceneLabels;  // ten per scene, one per scene timer
+  std::vector<std::unique_ptr<TextLabel>> sceneLabels;  // ten per scene, one per scene timer
 
   // --- money
   int money = 0;
@@ -128,8 +140,56 @@ class App : public AppFramework {
   // The identifier the key bindings are kept under; never changes.
   static constexpr const char* kActionMapId = "6f1c2a4e-9d3b-4e57-a1c8-5b0e7d2f9a31";
 
-  // --- managers (created by InitApp, deleted by ShutdownApp)
-  MessageWindow* messageWindow = nullptr;  // also reachable as g_messageWindow
+  // --- managers (created by InitApp, deleted by ShutdownApp; owned, so an App
+  // that never reached its shut-down still frees them)
+  std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
+  std::unique_ptr<SoundEffectManager> soundEffects;
+  std::unique_ptr<MusicPlayer> musicPlayer;
+
+  // --- game data: the token file, the masters, the games and the stage
+  //     (data/). Each table owns the records it holds (see data/Records.h).
+  std::unique_ptr<TokenFile> tokenFile;
+  PartsMaster partsMaster;
+  PartsByName& masterWeaponsByName = partsMaster.weaponsByName;
+  PartsByName& masterBodiesByName = partsMaster.bodiesByName;
+  PartsByName& masterCaterpillarsByName = partsMaster.caterpillarsByName;
+  PartsByPrice& masterWeaponsByPrice = partsMaster.weaponsByPrice;
+  PartsByPrice& masterBodiesByPrice = partsMaster.bodiesByPrice;
+  PartsByPrice& masterCaterpillarsByPrice = partsMaster.caterpillarsByPrice;
+  CombinationTable combinationTable;
+  MapItemTable mapItems;
+  std::array<GameRecord, 4> gameSlots;  // 0 the initial data, 1-3 the save slots
+  GameRecord liveGame;
+  StageRecord stage;
+  std::string stageFileName;
+  std::string eventScript;
+  std::int32_t openingSeen = 0;
+  std::int32_t endingSeen = 0;
+  // Portraits read while there is no message window (a PictureTable).
+  std::map<std::string, std::string> portraits;
+  // The last problem found with a data file ("path: why"), for start-up.
+  std::string dataProblem;
+
+  // The readers and the writer; each returns 1 on success, 0 on failure.
+  int LoadPartsMaster();
+  int LoadCombinationMaster();
+  int LoadSaveSlots();
+  int LoadPortraitMaster();
+  int LoadMapItems();
+  int WriteSaveData(std::string path);
+  // 1 read, 0 no such file, kFail unusable file or a tank without a model.
+  int LoadStage(std::string path);
+  // Chooses liveGame.sortieTank; kFail when no tank has the sortie flag.
+  Result FindSortieTank();
+  // Refreshes the tanks' model names after an equipment change.
+  void UpdateCombinationNames(TanksByPilot& tanks);
+
+  // Reads a data file through tokenFile; on failure says why on standard
+  // error (a missing file quietly when `missingIsFine`).
+  bool ReadDataFile(const std::string& path, TokenList& tokens, bool missingIsFine = false);
+  bool DataFileExists(const std::string& path) const;
+  void ReportDataFile(const std::string& path, const ReadReport& report);
+  void ReportDataProblem(const std::string& path, const std::string& why);
 
  private:
   struct SceneOps {

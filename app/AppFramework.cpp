@@ -14,7 +14,10 @@ AppFramework::AppFramework(platform::Host& host, platform::AudioBackend* audio)
   frameTimer_.Reset();
 }
 
-AppFramework::~AppFramework() = default;
+AppFramework::~AppFramework() {
+  // The labels must not keep drawing on a device that is going away.
+  if (device_) TextLabel::SetDevice(nullptr);
+}
 
 Result AppFramework::Create() {
   auto step = [this](const char* name, Result r) {
@@ -70,7 +73,7 @@ Result AppFramework::InitGraphics() {
   TextLabel::SetDevice(device_.get());
 
   if (Failed(InitApp())) {
-    failedStep_ = "game initialisation";
+    if (failedStep_.empty()) failedStep_ = "game initialisation";
     return kFail;
   }
   if (Failed(LoadSceneResources())) {

@@ -78,6 +78,8 @@ class AppFramework {
   void ShutdownAudio();
   // The exit confirmation asked on a close request.
   void ConfirmExit();
+  // Names the start-up step that failed, with detail (e.g. which file).
+  void SetFailedStep(const std::string& step) { failedStep_ = step; }
 
   platform::Host& host_;
   platform::AudioBackend* audio_;

@@ -7,8 +7,13 @@
 
 set(TG_GAMEDATA_DIR ${CMAKE_BINARY_DIR}/GameData)
 
+# A custom command's outputs can only be depended on from its own folder, so
+# each call makes a small target there that `game_data` then depends on.
 function(tg_content_outputs)
-  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_OUTPUTS ${ARGN})
+  string(MD5 id "${CMAKE_CURRENT_SOURCE_DIR};${ARGN}")
+  string(SUBSTRING ${id} 0 12 id)
+  add_custom_target(content_${id} DEPENDS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS content_${id})
 endfunction()
 
 # Copies one source file of content/ to a path under GameData/.
@@ -22,6 +27,9 @@ function(tg_copy_content source dest_rel)
 endfunction()
 
 function(tg_finish_content)
-  get_property(outs GLOBAL PROPERTY TG_CONTENT_OUTPUTS)
-  add_custom_target(game_data ALL DEPENDS ${outs})
+  get_property(targets GLOBAL PROPERTY TG_CONTENT_TARGETS)
+  add_custom_target(game_data ALL)
+  if(targets)
+    add_dependencies(game_data ${targets})
+  endif()
 endfunction()

@@ -120,10 +120,17 @@ bool GameFileExists(const std::string& gamePath) {
 bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
   bytes.clear();
   auto p = ResolveExisting(gamePath);
-  if (!p) return false;
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return false;
   std::ifstream in(*p, std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // libstdc++ reports a failed read(2) by throwing from the stream buffer.
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    bytes.clear();
+    return false;
+  }
   return !in.bad();
 }
 

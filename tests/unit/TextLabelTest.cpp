@@ -371,7 +371,7 @@ TEST(AppSceneLabels, TenLabelsPerSceneDeletedAtRelease) {
     App app(host, nullptr);
     ASSERT_TRUE(Succeeded(app.Create())) << app.FailedStep();
     ASSERT_EQ(app.sceneLabels.size(), 10u);
-    for (TextLabel* label : app.sceneLabels) {
+    for (const auto& label : app.sceneLabels) {
       EXPECT_EQ(label->GetAlpha(), 0);
       EXPECT_TRUE(label->Text().empty());
     }

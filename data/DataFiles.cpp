@@ -1,0 +1,41 @@
+#include <cstdio>
+
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenFile.h"
+#include "platform/Cp932.h"
+#include "platform/GamePath.h"
+
+namespace {
+
+void Print(const std::string& path, const std::string& text) {
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(path).c_str(),
+               platform::Cp932ToUtf8(text).c_str());
+}
+
+}  // namespace
+
+bool App::DataFileExists(const std::string& path) const {
+  if (!tokenFile) return false;
+  const std::string disk = tokenFile->DiskName(path);
+  return !disk.empty() && platform::GameFileExists(disk);
+}
+
+bool App::ReadDataFile(const std::string& path, TokenList& tokens, bool missingIsFine) {
+  tokens.clear();
+  if (tokenFile && Succeeded(tokenFile->ReadTokens(path, &tokens))) return true;
+  const bool exists = DataFileExists(path);
+  if (!exists && missingIsFine) return false;
+  ReportDataProblem(path, exists ? "cannot be read" : "is missing");
+  return false;
+}
+
+void App::ReportDataFile(const std::string& path, const ReadReport& report) {
+  for (const std::string& note : report.notes) Print(path, note);
+  if (!report.error.empty()) ReportDataProblem(path, report.error);
+}
+
+void App::ReportDataProblem(const std::string& path, const std::string& why) {
+  dataProblem = path + ": " + why;
+  Print(path, why);
+}

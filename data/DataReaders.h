@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/Records.h"
+#include "data/TokenList.h"
+
+// The parsers behind the App's readers: each takes the tokens of one file and
+// the tables it fills, so they can be tested without an App. Each returns
+// false on a file it cannot use (truncated, malformed, naming what is not
+// there), with `error` saying why; `notes` collects values it had to mend.
+struct ReadReport {
+  std::string error;
+  std::vector<std::string> notes;
+};
+
+// Parts master: "／／パーツ情報", records "／／" ... "／／", "／／パーツ情報終わり".
+bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& report);
+
+// Combination master: seven tokens per entry; the first of equal keys wins.
+bool ParseCombinationMaster(const TokenList& tokens, CombinationTable& table, ReadReport& report);
+
+// Map-item master: records "／／" ... "／／"; the first of equal tab stops wins.
+bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& report);
+
+// Portrait master: speaker name and texture file pairs, in file order.
+using PortraitPairs = std::vector<std::pair<std::string, std::string>>;
+bool ParsePortraitMaster(const TokenList& tokens, PortraitPairs& pairs, ReadReport& report);
+
+// The values a token that is no number stands for: the previous integer read
+// (all integers of the save files share one) and the previous money.
+struct SaveScratch {
+  std::int64_t integer = 0;
+  std::int64_t money = 0;
+};
+// One save file into an empty GameRecord (holdsGame := 1 on success).
+bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecord& game,
+                   SaveScratch& scratch, ReadReport& report);
+// The tokens of a save file of `game` with the given money.
+TokenList BuildSaveTokens(const GameRecord& game, std::int32_t money);
+
+// One stage file into `stage` (keys the file leaves out keep their values);
+// the event script named by the next-cycle word goes to `eventScript`.
+bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRecord& stage,
+                    std::string& eventScript, ReadReport& report);
+// What reading a stage records in the live game: the flags telling whether
+// its opening and ending were seen, and the highest stage started.
+void ApplyStageProgress(const StageRecord& stage, GameRecord& live, std::int32_t& openingSeen,
+                        std::int32_t& endingSeen);
+
+// Sets each tank's model from the combination table, in pilot-name order,
+// stopping at the first tank whose parts have no entry (or are missing).
+void UpdateModelNames(TanksByPilot& tanks, const CombinationTable& table);
+
+// The first tank in pilot-name order whose sortie flag is set, or nullptr.
+TankRecord* FirstSortieTank(const TanksByPilot& tanks);

@@ -1,0 +1,96 @@
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenCursor.h"
+#include "script/MessageWindow.h"
+
+bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& report) {
+  TokenCursor c(tokens);
+  std::int64_t scratch = 0;
+  while (!c.AtEnd()) {
+    if (!c.TakeIf("／／")) {
+      c.Skip();
+      continue;
+    }
+    const size_t opened = c.Position();
+    MapItem item;
+    bool tab = false, name = false, pos = false, stages = false;
+    for (;;) {
+      if (c.AtEnd()) {
+        report.error = "token " + std::to_string(opened) + ": a place record has no closing ／／";
+        return false;
+      }
+      if (c.TakeIf("／／")) break;
+      std::string key;
+      c.Take(key);
+      bool ok = true;
+      if (key == "タブストップ番号") {
+        ok = c.TakeInt(scratch);
+        item.tabStop = SaturateToInt32(scratch);
+        tab = true;
+      } else if (key == "マップアイテム名") {
+        ok = c.Take(item.name);
+        name = true;
+      } else if (key == "マップアイテム位置") {
+        ok = c.TakeInt(scratch);
+        item.x = static_cast<float>(SaturateToInt32(scratch));
+        ok = ok && c.TakeInt(scratch);
+        item.y = static_cast<float>(SaturateToInt32(scratch));
+        pos = true;
+      } else if (key == "最大ステージ数") {
+        ok = c.TakeInt(scratch);
+        item.maxStages = SaturateToInt32(scratch);
+        stages = true;
+      }
+      if (!ok) {
+        report.error = key + " runs past the end of the file";
+        return false;
+      }
+    }
+    if (!(tab && name && pos && stages)) {
+      report.error = "token " + std::to_string(opened) +
+                     ": a place record lacks one of タブストップ番号, マップアイテム名, "
+                     "マップアイテム位置, 最大ステージ数";
+      return false;
+    }
+    items.emplace(item.tabStop, item);  // the first place of a tab stop wins
+  }
+  return true;
+}
+
+bool ParsePortraitMaster(const TokenList& tokens, PortraitPairs& pairs, ReadReport& report) {
+  if (tokens.size() % 2 != 0) {
+    report.error = "an odd number of tokens: the last speaker has no texture";
+    return false;
+  }
+  for (size_t i = 0; i + 1 < tokens.size(); i += 2) pairs.emplace_back(tokens[i], tokens[i + 1]);
+  return true;
+}
+
+int App::LoadMapItems() {
+  TokenList tokens;
+  if (!ReadDataFile(mapItemMasterPath, tokens)) return 0;
+  ReadReport report;
+  MapItemTable items;
+  const bool ok = ParseMapItems(tokens, items, report);
+  ReportDataFile(mapItemMasterPath, report);
+  if (!ok) return 0;
+  mapItems = std::move(items);
+  return 1;
+}
+
+int App::LoadPortraitMaster() {
+  TokenList tokens;
+  if (!ReadDataFile(portraitMasterPath, tokens)) return 0;
+  ReadReport report;
+  PortraitPairs pairs;
+  const bool ok = ParsePortraitMaster(tokens, pairs, report);
+  ReportDataFile(portraitMasterPath, report);
+  if (!ok) return 0;
+  for (const auto& [speaker, texture] : pairs) {
+    if (messageWindow)
+      messageWindow->RegisterPicture(speaker, texture);
+    else
+      portraits.emplace(speaker, texture);  // the first texture of a speaker wins
+  }
+  return 1;
+}

@@ -1,0 +1,114 @@
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenCursor.h"
+
+namespace {
+
+const char kHeader[] = "／／パーツ情報";
+const char kEnd[] = "／／パーツ情報終わり";
+const char kMark[] = "／／";
+
+bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
+  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
+  return false;
+}
+
+// N integers for levels 1..N into a table of N + 1 entries.
+bool ReadLevels(TokenCursor& c, std::vector<std::int32_t>& table, std::int64_t count,
+                std::int64_t& scratch, size_t size) {
+  if (count < 0 || static_cast<std::uint64_t>(count) > c.Remaining()) return false;
+  table.assign(size, 0);
+  for (std::int64_t i = 1; i <= count; ++i) {
+    if (!c.TakeInt(scratch)) return false;
+    table[static_cast<size_t>(i)] = SaturateToInt32(scratch);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& report) {
+  TokenCursor c(tokens);
+  if (!c.TakeIf(kHeader)) return Fail(report, c, "the file does not begin with ／／パーツ情報");
+  // One scratch for カスタマイズ上限 and the per-level values, one for the prices.
+  std::int64_t levelScratch = 0, priceScratch = 0;
+  std::int32_t recordNumber = 0;
+  for (;;) {
+    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／パーツ情報終わり");
+    if (c.TakeIf(kEnd)) return true;
+    if (!c.TakeIf(kMark)) {
+      c.Skip();
+      continue;
+    }
+    ++recordNumber;
+    auto part = std::make_unique<PartRecord>();
+    for (;;) {
+      if (c.AtEnd()) return Fail(report, c, "a part record has no closing ／／");
+      if (c.TakeIf(kMark)) break;
+      std::string key;
+      c.Take(key);
+      const std::int64_t n = part->maxLevel;
+      std::vector<std::int32_t>* levels = nullptr;
+      if (key == "大分類") {
+        if (!c.Take(part->category)) return Fail(report, c, "大分類 has no value");
+      } else if (key == "パーツ名") {
+        if (!c.Take(part->name)) return Fail(report, c, "パーツ名 has no value");
+      } else if (key == "カスタマイズ上限") {
+        if (!c.TakeInt(levelScratch)) return Fail(report, c, "カスタマイズ上限 has no value");
+        if (levelScratch < 0 || levelScratch > INT32_MAX)
+          return Fail(report, c, "カスタマイズ上限 " + std::to_string(levelScratch) + " is not a level");
+        part->maxLevel = static_cast<std::int32_t>(levelScratch);
+      } else if (key == "攻撃力") {
+        levels = &part->attack;
+      } else if (key == "連射性") {
+        levels = &part->fireRate;
+      } else if (key == "最大弾数") {
+        levels = &part->maxAmmo;
+      } else if (key == "ホーミング性") {
+        levels = &part->homing;
+      } else if (key == "耐久値") {
+        levels = &part->durability;
+      } else if (key == "機動力") {
+        levels = &part->mobility;
+      } else if (key == "データファイル名") {
+        if (!c.Take(part->dataFile)) return Fail(report, c, "データファイル名 has no value");
+      } else if (key == "ショップコメントファイル名") {
+        if (!c.Take(part->shopCommentFile)) return Fail(report, c, "ショップコメントファイル名 has no value");
+      } else if (key == "カスタマイズ価格") {
+        const std::int64_t count = n > 0 ? n - 1 : 0;
+        if (!ReadLevels(c, part->customizePrices, count, priceScratch, static_cast<size_t>(n)))
+          return Fail(report, c, "カスタマイズ価格 runs past the end of the file");
+      } else if (key == "価格") {
+        if (!c.TakeInt(priceScratch)) return Fail(report, c, "価格 has no value");
+        part->price = SaturateToInt32(priceScratch);
+      } else if (key == "非売品") {
+        part->notForSale = 1;
+      } else if (key == "装備可能タンクタイプ") {
+        if (c.TakeIf("//")) {
+          for (;;) {
+            std::string word;
+            if (!c.Take(word)) return Fail(report, c, "装備可能タンクタイプ has no closing //");
+            if (word == "//") break;
+          }
+        } else {
+          c.Skip();
+        }
+      }
+      if (levels && !ReadLevels(c, *levels, n, levelScratch, static_cast<size_t>(n) + 1))
+        return Fail(report, c, key + " runs past the end of the file");
+    }
+    part->id = recordNumber;
+    part->level = 1;
+    part->owner = kNobody;
+    master.Add(std::move(part));  // a record of another category is dropped
+  }
+}
+
+int App::LoadPartsMaster() {
+  TokenList tokens;
+  if (!ReadDataFile(partsMasterPath, tokens)) return 0;
+  ReadReport report;
+  const bool ok = ParsePartsMaster(tokens, partsMaster, report);
+  ReportDataFile(partsMasterPath, report);
+  return ok ? 1 : 0;
+}

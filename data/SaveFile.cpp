@@ -1,0 +1,241 @@
+#include <cstdio>
+
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenCursor.h"
+#include "data/TokenFile.h"
+
+namespace {
+
+const char kMark[] = "／／";
+const char kMoneyKey[] = "所持金";
+
+struct Section {
+  const char* header;
+  const char* end;
+  const char* category;
+};
+const Section kPartSections[] = {
+    {"／／武器", "／／武器終わり", kCategoryWeapon},
+    {"／／ボディ", "／／ボディ終わり", kCategoryBody},
+    {"／／キャタピラ", "／／キャタピラ終わり", kCategoryCaterpillar},
+};
+
+bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
+  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
+  return false;
+}
+
+bool TakeInt32(TokenCursor& c, std::int64_t& scratch, std::int32_t& field) {
+  if (!c.TakeInt(scratch)) return false;
+  field = SaturateToInt32(scratch);
+  return true;
+}
+
+}  // namespace
+
+bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecord& game,
+                   SaveScratch& scratch, ReadReport& report) {
+  TokenCursor c(tokens);
+  std::int64_t& n = scratch.integer;
+
+  // 1. Save time.
+  if (c.TakeIf("セーブ日時")) {
+    std::tm& t = game.saveTime;
+    int* fields[] = {&t.tm_year, &t.tm_wday, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec};
+    for (int* f : fields) {
+      if (!c.TakeInt(n)) return Fail(report, c, "the save time is cut short");
+      *f = SaturateToInt32(n);
+    }
+  }
+
+  // 2. Progress per place.
+  if (!c.TakeIf("／／ステージ情報")) return Fail(report, c, "／／ステージ情報 expected");
+  while (!c.TakeIf("／／ステージ情報終わり")) {
+    std::string place;
+    StageProgress progress;
+    if (!c.Take(place) || !TakeInt32(c, n, progress.open) || !c.TakeInt(n))
+      return Fail(report, c, "the stage section ends before ／／ステージ情報終わり");
+    progress.unlockedStage = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));  // written unsigned
+    if (!TakeInt32(c, n, progress.startedStage))
+      return Fail(report, c, "the stage section ends before ／／ステージ情報終わり");
+    game.stages.emplace(place, progress);  // the first entry of a place wins
+  }
+
+  // 3. Friendly tanks.
+  if (!c.TakeIf("／／味方タンク情報")) return Fail(report, c, "／／味方タンク情報 expected");
+  while (!c.TakeIf("／／味方タンク情報終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the tank section ends before ／／味方タンク情報終わり");
+    if (!c.TakeIf(kMark)) {
+      c.Skip();
+      continue;
+    }
+    auto tank = std::make_unique<TankRecord>();
+    for (;;) {
+      if (c.AtEnd()) return Fail(report, c, "a tank record has no closing ／／");
+      if (c.TakeIf(kMark)) break;
+      std::string key, ignored;
+      c.Take(key);
+      bool ok = true;
+      if (key == "操縦者名") ok = c.Take(tank->pilotName);
+      else if (key == "操縦者名ローマ字") ok = c.Take(ignored);
+      else if (key == "タンクタイプ") ok = c.Take(tank->tankType);
+      else if (key == "キャラＩＤ") ok = TakeInt32(c, n, tank->id);
+      else if (key == "出撃フラグ") ok = TakeInt32(c, n, tank->sortie);
+      else if (key == "最大ＨＰ") ok = TakeInt32(c, n, tank->maxHp);
+      else if (key == "ＨＰ") ok = TakeInt32(c, n, tank->hp);
+      else if (key == "最大ＣＰ") ok = TakeInt32(c, n, tank->maxCp);
+      else if (key == "ＣＰ") ok = TakeInt32(c, n, tank->cp);
+      if (!ok) return Fail(report, c, key + " has no value");
+    }
+    const std::string pilot = tank->pilotName;
+    if (!game.AddTank(std::move(tank)))
+      return Fail(report, c, "a second tank with the pilot name " + pilot + " or its キャラＩＤ");
+  }
+
+  // 4. Owned parts.
+  if (!c.TakeIf("／／所持パーツ情報")) return Fail(report, c, "／／所持パーツ情報 expected");
+  while (!c.TakeIf("／／所持パーツ情報終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the parts section ends before ／／所持パーツ情報終わり");
+    const Section* section = nullptr;
+    for (const Section& s : kPartSections)
+      if (c.TakeIf(s.header)) section = &s;
+    if (!section) {
+      c.Skip();
+      continue;
+    }
+    while (!c.TakeIf(section->end)) {
+      std::string name, owner;
+      if (!c.Take(name)) return Fail(report, c, std::string("no ") + section->end);
+      const PartRecord* m = master.Find(section->category, name);
+      if (!m) return Fail(report, c, "the part " + name + " is not in the parts master");
+      auto part = std::make_unique<PartRecord>(*m);
+      if (!TakeInt32(c, n, part->level) || !c.Take(owner))
+        return Fail(report, c, "the part entry of " + name + " is cut short");
+      if (part->level < 1 || part->level > LevelCeiling(*part)) {
+        const std::int32_t mended = part->level < 1 ? 1 : LevelCeiling(*part);
+        report.notes.push_back("the level " + std::to_string(part->level) + " of " + name +
+                               " is outside 1.." + std::to_string(LevelCeiling(*part)) +
+                               "; read as " + std::to_string(mended));
+        part->level = mended;
+      }
+      part->owner = game.tanksByPilot.count(owner) ? owner : std::string(kNobody);
+      game.AddPart(std::move(part));
+    }
+  }
+
+  // 5. Money.
+  if (!c.TakeIf(kMoneyKey)) return Fail(report, c, "所持金 expected");
+  if (!c.TakeInt(scratch.money)) return Fail(report, c, "所持金 has no value");
+  std::int64_t money = scratch.money;
+  if (money < 0 || money > kMoneyLimit) {
+    const std::int64_t mended = money < 0 ? 0 : kMoneyLimit;
+    report.notes.push_back("the money " + std::to_string(money) + " is outside 0.." +
+                           std::to_string(kMoneyLimit) + "; read as " + std::to_string(mended));
+    money = mended;
+  }
+  game.money = static_cast<std::int32_t>(money);
+
+  // 6. Equip: per category in name order; a later part replaces an earlier one.
+  struct Slot {
+    PartsByName* table;
+    PartRecord* TankRecord::*member;
+  };
+  const Slot slots[] = {{&game.weaponsByName, &TankRecord::weapon},
+                        {&game.bodiesByName, &TankRecord::body},
+                        {&game.caterpillarsByName, &TankRecord::caterpillar}};
+  for (const Slot& s : slots) {
+    for (auto& [name, part] : *s.table) {
+      if (part->owner == kNobody) continue;
+      auto it = game.tanksByPilot.find(part->owner);
+      if (it != game.tanksByPilot.end()) it->second->*s.member = part;
+    }
+  }
+  game.holdsGame = 1;
+  game.sortieTank = nullptr;
+  return true;
+}
+
+TokenList BuildSaveTokens(const GameRecord& game, std::int32_t money) {
+  TokenList t;
+  auto num = [](long long v) { return std::to_string(v); };
+  const std::tm& s = game.saveTime;
+  t.push_back("セーブ日時");
+  for (int v : {s.tm_year, s.tm_wday, s.tm_mon, s.tm_mday, s.tm_hour, s.tm_min, s.tm_sec}) t.push_back(num(v));
+
+  t.push_back("／／ステージ情報");
+  for (const auto& [place, p] : game.stages) {
+    t.push_back(place);
+    t.push_back(num(p.open));
+    t.push_back(num(p.unlockedStage));
+    t.push_back(num(p.startedStage));
+  }
+  t.push_back("／／ステージ情報終わり");
+
+  t.push_back("／／味方タンク情報");
+  for (const auto& [pilot, tank] : game.tanksByPilot) {
+    t.insert(t.end(), {kMark, "操縦者名", tank->pilotName, "タンクタイプ", tank->tankType,
+                       "キャラＩＤ", num(tank->id), "出撃フラグ", num(tank->sortie), "最大ＨＰ",
+                       num(tank->maxHp), "ＨＰ", num(tank->hp), "最大ＣＰ", num(tank->maxCp), "ＣＰ",
+                       num(tank->cp), kMark});
+  }
+  t.push_back("／／味方タンク情報終わり");
+
+  t.push_back("／／所持パーツ情報");
+  const PartsByPrice* tables[] = {&game.weaponsByPrice, &game.bodiesByPrice, &game.caterpillarsByPrice};
+  for (int i = 0; i < 3; ++i) {
+    t.push_back(kPartSections[i].header);
+    for (const auto& [price, part] : *tables[i]) {
+      t.push_back(part->name);
+      t.push_back(num(part->level));
+      t.push_back(part->owner);
+    }
+    t.push_back(kPartSections[i].end);
+  }
+  t.push_back("／／所持パーツ情報終わり");
+
+  t.push_back(kMoneyKey);
+  t.push_back(num(money));
+  return t;
+}
+
+int App::LoadSaveSlots() {
+  SaveScratch scratch;
+  int result = 1;
+  for (size_t slot = 0; slot < gameSlots.size(); ++slot) {
+    const std::string& path = saveFilePaths[slot];
+    GameRecord game;
+    TokenList tokens;
+    // A missing save slot is an empty slot; the initial data must be there.
+    if (!ReadDataFile(path, tokens, /*missingIsFine=*/slot != 0)) {
+      if (slot == 0) result = 0;
+      gameSlots[slot].Clear();
+      continue;
+    }
+    ReadReport report;
+    const bool ok = ParseSaveData(tokens, partsMaster, game, scratch, report);
+    if (!ok && slot != 0) report.error += "; the slot is shown empty";
+    ReportDataFile(path, report);
+    if (!ok) {
+      if (slot == 0) result = 0;
+      gameSlots[slot].Clear();
+      continue;
+    }
+    gameSlots[slot] = std::move(game);
+  }
+  return result;
+}
+
+int App::WriteSaveData(std::string path) {
+  const std::tm before = liveGame.saveTime;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local)) liveGame.saveTime = local;
+  TokenList tokens = BuildSaveTokens(liveGame, money);
+  if (!tokenFile || Failed(tokenFile->WriteTokens(path, &tokens))) {
+    liveGame.saveTime = before;
+    std::fprintf(stderr, "tessarin-grux: %s: the game could not be saved\n", path.c_str());
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,242 @@
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenCursor.h"
+
+namespace {
+
+const char kMark[] = "／／";
+
+bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
+  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
+  return false;
+}
+
+bool TakeVec3(TokenCursor& c, gfx::Vec3& v) { return c.TakeFloat(v.x) && c.TakeFloat(v.y) && c.TakeFloat(v.z); }
+
+// Only these kinds follow a route, and their type word is followed by it.
+bool HasRoute(const std::string& tankType) {
+  return tankType.find("RootTracer") != std::string::npos || tankType.find("Hornet1") != std::string::npos;
+}
+
+struct PartSection {
+  const char* header;
+  const char* end;
+  const char* category;
+  PartsByName StageRecord::*table;
+  PartRecord* TankRecord::*slot;
+};
+const PartSection kSections[] = {
+    {"／／武器", "／／武器終わり", kCategoryWeapon, &StageRecord::weaponsByName, &TankRecord::weapon},
+    {"／／ボディ", "／／ボディ終わり", kCategoryBody, &StageRecord::bodiesByName, &TankRecord::body},
+    {"／／キャタピラ", "／／キャタピラ終わり", kCategoryCaterpillar, &StageRecord::caterpillarsByName,
+     &TankRecord::caterpillar},
+};
+
+bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript, ReadReport& report) {
+  if (!c.TakeIf("／／ステージ情報")) return Fail(report, c, "／／ステージ情報 expected");
+  // The keys every stage file gives.
+  const char* required[] = {"ステージ分類", "ステージ番号", "ステージＸファイル名", "次のステージファイル",
+                            "ＯＰストーリーファイル", "ＥＤストーリーファイル", "ＢＧＭファイル"};
+  bool seen[7] = {};
+  while (!c.TakeIf("／／ステージ情報終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／ステージ情報終わり");
+    std::string key, value;
+    c.Take(key);
+    for (int i = 0; i < 7; ++i)
+      if (key == required[i]) seen[i] = true;
+    bool ok = true;
+    if (key == "ステージ分類") ok = c.Take(stage.place);
+    else if (key == "ステージ番号") ok = c.TakeInt(stage.stageNumber);
+    else if (key == "ステージＸファイル名") ok = c.Take(stage.stageModel);
+    else if (key == "位置") ok = TakeVec3(c, stage.stagePosition);
+    else if (key == "アングル") ok = TakeVec3(c, stage.stageAngle);
+    else if (key == "次のステージファイル") ok = c.Take(stage.nextStageFile);
+    else if (key == "ＯＰストーリーファイル") {
+      ok = c.Take(value);
+      stage.openingScript = "Stage\\" + value;
+    } else if (key == "ＥＤストーリーファイル") {
+      ok = c.Take(value);
+      stage.endingScript = "Stage\\" + value;
+    } else if (key == "ＢＧＭファイル") ok = c.Take(stage.music);
+    else if (key == "制限時間") ok = c.TakeInt(stage.timeLimit);
+    else if (key == "アドプレイス情報") {
+      if (c.TakeIf(kMark)) {
+        for (;;) {
+          if (!c.Take(value)) return Fail(report, c, "アドプレイス情報 has no closing ／／");
+          if (value == kMark) break;
+          stage.addedPlaces.push_back(value);
+        }
+      } else {
+        ok = c.Skip();
+      }
+    } else if (key == "ネクストサイクル情報") {
+      ok = c.Take(stage.nextCycle);
+      if (ok && stage.nextCycle == "イベント") ok = c.Take(eventScript);
+    }
+    if (!ok) return Fail(report, c, key + " has no value");
+  }
+  for (int i = 0; i < 7; ++i)
+    if (!seen[i]) return Fail(report, c, std::string("the stage gives no ") + required[i]);
+  return true;
+}
+
+bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
+  auto enemy = std::make_unique<TankRecord>();
+  for (;;) {
+    if (c.AtEnd()) return Fail(report, c, "an enemy record has no closing ／／");
+    if (c.TakeIf(kMark)) break;
+    std::string key;
+    c.Take(key);
+    bool ok = true;
+    if (key == "操縦者名") ok = c.Take(enemy->pilotName);
+    else if (key == "位置") ok = TakeVec3(c, enemy->position);
+    else if (key == "アングル") ok = TakeVec3(c, enemy->angle);
+    else if (key == "最大ＨＰ") ok = c.TakeInt(enemy->maxHp);
+    else if (key == "ＨＰ") ok = c.TakeInt(enemy->hp);
+    else if (key == "最大ＣＰ") ok = c.TakeInt(enemy->maxCp);
+    else if (key == "ＣＰ") ok = c.TakeInt(enemy->cp);
+    else if (key == "所持金") ok = c.TakeInt(enemy->money);
+    else if (key == "危険エリア半径") ok = c.TakeFloat(enemy->dangerRadius);
+    else if (key == "タンクタイプ") {
+      ok = c.Take(enemy->tankType);
+      if (ok && HasRoute(enemy->tankType)) {
+        ok = c.Skip();  // the opening "//", not looked at
+        while (ok && !c.TakeIf("//")) {
+          gfx::Vec3 point;
+          if (!TakeVec3(c, point)) return Fail(report, c, "a route has no closing //");
+          enemy->route.push_back(point);
+        }
+      }
+    }
+    if (!ok) return Fail(report, c, key + " has no value");
+  }
+  const std::string pilot = enemy->pilotName;
+  if (!stage.enemies.count(pilot)) stage.enemies.emplace(pilot, enemy.release());
+  return true;  // a second enemy of a pilot name is dropped
+}
+
+bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stage, ReadReport& report) {
+  if (!c.TakeIf("／／敵所持パーツ情報")) return Fail(report, c, "／／敵所持パーツ情報 expected");
+  while (!c.TakeIf("／／敵所持パーツ情報終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／敵所持パーツ情報終わり");
+    const PartSection* section = nullptr;
+    for (const PartSection& s : kSections)
+      if (c.TakeIf(s.header)) section = &s;
+    if (!section) {
+      c.Skip();
+      continue;
+    }
+    while (!c.TakeIf(section->end)) {
+      std::string name;
+      if (!c.Take(name)) return Fail(report, c, std::string("no ") + section->end);
+      const PartRecord* m = master.Find(section->category, name);
+      if (!m) return Fail(report, c, "the part " + name + " is not in the parts master");
+      auto part = std::make_unique<PartRecord>(*m);
+      if (!c.TakeInt(part->level)) return Fail(report, c, "the part entry of " + name + " is cut short");
+      if (part->level < 1 || part->level > LevelCeiling(*part)) {
+        const std::int32_t mended = part->level < 1 ? 1 : LevelCeiling(*part);
+        report.notes.push_back("the level " + std::to_string(part->level) + " of " + name +
+                               " is outside 1.." + std::to_string(LevelCeiling(*part)) +
+                               "; read as " + std::to_string(mended));
+        part->level = mended;
+      }
+      // The owner is there only when it names an enemy of this stage.
+      if (!c.AtEnd() && stage.enemies.count(c.Peek())) c.Take(part->owner);
+      else part->owner = kNobody;
+      PartRecord* p = part.release();
+      (stage.*(section->table)).emplace(p->name, p);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRecord& stage,
+                    std::string& eventScript, ReadReport& report) {
+  TokenCursor c(tokens);
+  stage.timeLimit = 60;
+  if (!ReadStageKeys(c, stage, eventScript, report)) return false;
+
+  if (!c.TakeIf("／／プレイヤー初期設定")) return Fail(report, c, "／／プレイヤー初期設定 expected");
+  while (!c.TakeIf("／／プレイヤー初期設定終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／プレイヤー初期設定終わり");
+    std::string key;
+    c.Take(key);
+    bool ok = true;
+    if (key == "位置") ok = TakeVec3(c, stage.playerPosition);
+    else if (key == "アングル") ok = TakeVec3(c, stage.playerAngle);
+    if (!ok) return Fail(report, c, key + " has no value");
+  }
+
+  if (!c.TakeIf("／／敵情報")) return Fail(report, c, "／／敵情報 expected");
+  while (!c.TakeIf("／／敵情報終わり")) {
+    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／敵情報終わり");
+    if (!c.TakeIf(kMark)) {
+      c.Skip();
+      continue;
+    }
+    if (!ReadEnemy(c, stage, report)) return false;
+  }
+
+  if (!ReadEnemyParts(c, master, stage, report)) return false;
+
+  // Equip: per category in name order; a later part replaces an earlier one.
+  for (const PartSection& s : kSections) {
+    for (auto& [name, part] : stage.*(s.table)) {
+      auto it = stage.enemies.find(part->owner);
+      if (it != stage.enemies.end()) it->second->*(s.slot) = part;
+    }
+  }
+  for (const auto& [pilot, enemy] : stage.enemies)
+    if (!enemy->weapon || !enemy->body || !enemy->caterpillar)
+      return Fail(report, c, "the enemy " + pilot + " does not carry all three parts");
+  return true;
+}
+
+void ApplyStageProgress(const StageRecord& stage, GameRecord& live, std::int32_t& openingSeen,
+                        std::int32_t& endingSeen) {
+  auto it = live.stages.find(stage.place);
+  if (it == live.stages.end()) return;
+  StageProgress& p = it->second;
+  const std::uint32_t number = static_cast<std::uint32_t>(stage.stageNumber);
+  const std::uint32_t started = static_cast<std::uint32_t>(p.startedStage);
+  if (started >= number) openingSeen = 1;
+  if (p.unlockedStage > number) endingSeen = 1;
+  if (started < number) p.startedStage = stage.stageNumber;
+}
+
+int App::LoadStage(std::string path) {
+  TokenList tokens;
+  if (!ReadDataFile(path, tokens)) return DataFileExists(path) ? kFail : 0;
+  stage.ClearEnemies();
+  ReadReport report;
+  const bool ok = ParseStageFile(tokens, partsMaster, stage, eventScript, report);
+  ReportDataFile(path, report);
+  if (!ok) {
+    stage.ClearEnemies();
+    return kFail;
+  }
+  ApplyStageProgress(stage, liveGame, openingSeen, endingSeen);
+
+  // Models: the player's tank, then every enemy in pilot-name order.
+  auto assign = [this](TankRecord* tank) {
+    CombinationKey key;
+    if (!tank || !MakeCombinationKey(*tank, key)) return false;
+    auto it = combinationTable.find(key);
+    if (it == combinationTable.end()) return false;
+    tank->modelName = it->second;
+    return true;
+  };
+  if (!assign(liveGame.sortieTank)) {
+    ReportDataProblem(path, "the sortie tank's parts have no entry in the combination master");
+    return kFail;
+  }
+  for (auto& [pilot, enemy] : stage.enemies) {
+    if (!assign(enemy)) {
+      ReportDataProblem(path, "the parts of the enemy " + pilot + " have no entry in the combination master");
+      return kFail;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+
+#include "data/TextCipher.h"
+#include "data/TokenList.h"
+#include "platform/Result.h"
+
+// Reads and writes the game's token files: white-space separated tokens,
+// stored enciphered (when `encrypted` is on) under the enciphered name, with
+// "/*" ... "*/" comments removed on reading. Paths are game paths ('\'
+// separators) resolved by platform/GamePath.h.
+class TokenFile {
+ public:
+  explicit TokenFile(int encrypted);
+  ~TokenFile();
+  TokenFile(const TokenFile&) = delete;
+  TokenFile& operator=(const TokenFile&) = delete;
+
+  // Empties `tokens`, then reads the file. kOk when it was read (an empty
+  // file gives an empty list); kFail, with the list empty, when it is missing
+  // or cannot be read.
+  Result ReadTokens(std::string path, TokenList* tokens);
+
+  // Writes `tokens` one per line (enciphered token, one blank, CR LF; plain:
+  // token, CR LF). The file is replaced atomically: on any failure the old
+  // file is left as it was and kFail is returned. A list holding a token that
+  // would not read back as itself (empty, or a byte that is or enciphers to
+  // white space) is refused before anything is written. When `encrypted` is
+  // on and the write goes ahead, the caller's list holds the enciphered
+  // tokens, each with its blank, afterwards.
+  Result WriteTokens(std::string path, TokenList* tokens);
+
+  // The name a path is stored under: with the cipher on, "E" before the first
+  // "." of the game path ("GameData\Data\PartsMaster.Dat" -> ...PartsMasterE.Dat);
+  // empty when the path has no "." (not a valid data file name).
+  std::string DiskName(const std::string& path) const;
+
+  // Whether every token of the list would read back as itself.
+  bool CanWrite(const TokenList& tokens) const;
+
+  int Encrypted() const { return encrypted; }
+
+ private:
+  TextCipher* cipher;
+  int encrypted;
+};
+
+// Removes "/*" ... "*/" comments (whole tokens, not nested; an unclosed
+// comment runs to the end of the list).
+void RemoveComments(TokenList& tokens);
+
+// The reader's white space: blank, tab, line feed, vertical tab, form feed,
+// carriage return.
+inline bool IsTokenSpace(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }

@@ -1,0 +1,679 @@
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "DataTestSupport.h"
+#include "app/App.h"
+#include "data/DataReaders.h"
+#include "data/TokenFile.h"
+#include "platform/Cp932.h"
+#include "platform/headless/HeadlessHost.h"
+#include "script/MessageWindow.h"
+
+namespace {
+
+// A small parts master: one part of each category, levels 1..3.
+TokenList SmallMaster() {
+  return {"／／パーツ情報",
+          "／／", "大分類", "武器", "パーツ名", "ガトリング砲", "カスタマイズ上限", "3", "攻撃力", "10", "20", "30",
+          "カスタマイズ価格", "500", "800", "価格", "1000", "／／",
+          "／／", "大分類", "ボディ", "パーツ名", "甲", "カスタマイズ上限", "2", "耐久値", "5", "6", "価格", "800", "／／",
+          "／／", "大分類", "キャタピラ", "パーツ名", "乙", "カスタマイズ上限", "2", "機動力", "3", "4", "価格", "900", "／／",
+          "／／パーツ情報終わり"};
+}
+
+PartsMaster& Master() {
+  static PartsMaster master;
+  static bool read = [] {
+    ReadReport r;
+    return ParsePartsMaster(SmallMaster(), master, r);
+  }();
+  EXPECT_TRUE(read);
+  return master;
+}
+
+TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
+  PartsMaster m;
+  ReadReport r;
+  TokenList t = {"／／パーツ情報", "junk",
+                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "3", "攻撃力", "10", "20", "30",
+                 "カスタマイズ価格", "500", "800", "価格", "1000", "非売品", "データファイル名", "A.x",
+                 "装備可能タンクタイプ", "//", "価格", "Light", "//", "／／",
+                 "between", "records",
+                 "／／", "大分類", "乗り物", "パーツ名", "Dropped", "価格", "5", "／／",
+                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "1", "カスタマイズ価格", "ホーミング性",
+                 "7", "価格", "1000", "／／",
+                 "／／パーツ情報終わり"};
+  ASSERT_TRUE(ParsePartsMaster(t, m, r)) << r.error;
+  ASSERT_EQ(m.weaponsByName.size(), 2u);  // same name and price: both kept, in file order
+  auto it = m.weaponsByPrice.begin();
+  const PartRecord& a = *it->second;
+  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 20, 30}));
+  EXPECT_EQ(a.customizePrices, (std::vector<std::int32_t>{0, 500, 800}));
+  EXPECT_EQ(a.price, 1000);  // the 価格 inside the tank types is read past
+  EXPECT_EQ(a.notForSale, 1);
+  EXPECT_EQ(a.dataFile, "A.x");  // 非売品 takes no value
+  EXPECT_EQ(a.id, 1);
+  EXPECT_EQ(a.level, 1);
+  EXPECT_EQ(a.owner, "Nothing");
+  EXPECT_TRUE(a.durability.empty());
+  const PartRecord& b = *(++it)->second;
+  EXPECT_EQ(b.id, 3);  // the dropped record still counted
+  EXPECT_EQ(b.customizePrices, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(b.homing, (std::vector<std::int32_t>{0, 7}));
+  EXPECT_TRUE(m.bodiesByName.empty());
+}
+
+TEST(PartsMasterTest, NonNumbersKeepTheirScratchValue) {
+  PartsMaster m;
+  ReadReport r;
+  TokenList t = {"／／パーツ情報", "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "2",
+                 "攻撃力", "10", "x", "価格", "300y", "カスタマイズ価格", "z", "／／", "／／パーツ情報終わり"};
+  ASSERT_TRUE(ParsePartsMaster(t, m, r)) << r.error;
+  const PartRecord& a = *m.weaponsByName.begin()->second;
+  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 10}));
+  EXPECT_EQ(a.price, 300);
+  EXPECT_EQ(a.customizePrices, (std::vector<std::int32_t>{0, 300}));
+}
+
+TEST(PartsMasterTest, MalformedFilesFailCleanly) {
+  const TokenList bad[] = {
+      {},
+      {"something", "else"},
+      {"／／パーツ情報", "／／", "大分類", "武器"},
+      {"／／パーツ情報", "／／", "カスタマイズ上限", "-4", "攻撃力", "／／", "／／パーツ情報終わり"},
+      {"／／パーツ情報", "／／", "カスタマイズ上限", "2000000000", "攻撃力", "1", "／／", "／／パーツ情報終わり"},
+      {"／／パーツ情報", "／／", "装備可能タンクタイプ", "//", "a", "／／", "／／パーツ情報終わり"},
+  };
+  for (const TokenList& t : bad) {
+    PartsMaster m;
+    ReadReport r;
+    EXPECT_FALSE(ParsePartsMaster(t, m, r));
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+TEST(CombinationTest, KeysOrderFieldByFieldAndTheFirstModelWins) {
+  using K = CombinationKey;
+  EXPECT_TRUE((K{"A", 2, "B", 1, "C", 1} < K{"A", 10, "B", 1, "C", 1}));  // numbers, not text
+  EXPECT_TRUE((K{"A", 9, "B", 1, "C", 1} < K{"AB", 1, "B", 1, "C", 1}));  // shorter name first
+  EXPECT_TRUE((K{"A", 1, "B", 1, "C", 1} < K{"A", 1, "B", 1, "C", 2}));
+  EXPECT_FALSE((K{"A", 1, "B", 1, "C", 1} < K{"A", 1, "B", 1, "C", 1}));
+  EXPECT_TRUE((K{"\x7F", 1, "", 0, "", 0} < K{"\x81\x40", 1, "", 0, "", 0}));  // bytes compare unsigned
+
+  CombinationTable table;
+  ReadReport r;
+  ASSERT_TRUE(ParseCombinationMaster({"W", "1", "B", "1", "C", "1", "First.x", "W", "1", "B", "1", "C", "1", "Second.x"},
+                                     table, r));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table.begin()->second, "First.x");
+  EXPECT_FALSE(ParseCombinationMaster({"W", "1", "B", "1", "C", "1"}, table, r));
+}
+
+TEST(CombinationTest, UpdatingModelNamesStopsAtTheFirstMiss) {
+  PartRecord w, b, c, other;
+  w.name = "W";
+  b.name = "B";
+  c.name = "C";
+  other.name = "X";
+  std::vector<std::unique_ptr<TankRecord>> owned;
+  TanksByPilot tanks;
+  for (const char* pilot : {"A", "B", "C", "D"}) {
+    owned.push_back(std::make_unique<TankRecord>());
+    TankRecord& t = *owned.back();
+    t.pilotName = pilot;
+    t.modelName = "Old.x";
+    t.weapon = std::string(pilot) == "C" ? &other : &w;
+    t.body = &b;
+    t.caterpillar = &c;
+    tanks[pilot] = &t;
+  }
+  CombinationTable table;
+  table[CombinationKey{"W", 1, "B", 1, "C", 1}] = "New.x";
+  UpdateModelNames(tanks, table);
+  EXPECT_EQ(tanks["A"]->modelName, "New.x");
+  EXPECT_EQ(tanks["B"]->modelName, "New.x");
+  EXPECT_EQ(tanks["C"]->modelName, "Old.x");
+  EXPECT_EQ(tanks["D"]->modelName, "Old.x");
+}
+
+TEST(SortieTankTest, FirstFlaggedTankInPilotNameOrder) {
+  GameRecord g;
+  for (auto [pilot, id, sortie] : {std::tuple{"C", 1, 1}, std::tuple{"A", 2, 0}, std::tuple{"B", 3, 1}}) {
+    auto t = std::make_unique<TankRecord>();
+    t->pilotName = pilot;
+    t->id = id;
+    t->sortie = sortie;
+    g.AddTank(std::move(t));
+  }
+  ASSERT_NE(FirstSortieTank(g.tanksByPilot), nullptr);
+  EXPECT_EQ(FirstSortieTank(g.tanksByPilot)->pilotName, "B");
+  for (auto& [p, t] : g.tanksByPilot) t->sortie = 0;
+  EXPECT_EQ(FirstSortieTank(g.tanksByPilot), nullptr);
+}
+
+TEST(MapItemTest, RecordsByTabStopFirstWins) {
+  MapItemTable items;
+  ReadReport r;
+  TokenList t = {"stray", "／／", "タブストップ番号", "2", "マップアイテム名", "B", "マップアイテム位置", "120", "340",
+                 "最大ステージ数", "3", "／／", "between",
+                 "／／", "最大ステージ数", "1", "マップアイテム名", "A", "タブストップ番号", "1", "マップアイテム位置",
+                 "5", "6", "／／",
+                 "／／", "タブストップ番号", "2", "マップアイテム名", "Dup", "マップアイテム位置", "0", "0",
+                 "最大ステージ数", "1", "／／"};
+  ASSERT_TRUE(ParseMapItems(t, items, r)) << r.error;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.begin()->second.name, "A");  // tab-stop order
+  EXPECT_EQ(items[2].name, "B");
+  EXPECT_EQ(items[2].x, 120.0f);
+  EXPECT_EQ(items[2].y, 340.0f);
+  EXPECT_EQ(items[2].maxStages, 3);
+  MapItemTable again;
+  EXPECT_FALSE(ParseMapItems({"／／", "タブストップ番号", "1", "／／"}, again, r));  // keys missing
+  EXPECT_FALSE(ParseMapItems({"／／", "タブストップ番号", "1"}, again, r));
+}
+
+TEST(PortraitTest, PairsInFileOrder) {
+  PortraitPairs pairs;
+  ReadReport r;
+  ASSERT_TRUE(ParsePortraitMaster({"カイト", "A.tga", "カイト", "B.tga"}, pairs, r));
+  MessageWindow window;
+  for (auto& [name, file] : pairs) window.RegisterPicture(name, file);
+  EXPECT_EQ(window.Pictures().at("カイト"), "A.tga");
+  EXPECT_FALSE(ParsePortraitMaster({"odd"}, pairs, r));
+}
+
+// --- save files
+
+TokenList SmallSave(const char* money = "1200abc") {
+  return {"セーブ日時", "103", "3", "2", "5", "14", "5", "9",
+          "／／ステージ情報", "北港", "1", "3", "2", "北港", "0", "9", "9", "／／ステージ情報終わり",
+          "／／味方タンク情報", "／／", "操縦者名", "カイト", "操縦者名ローマ字", "Kaito", "タンクタイプ", "M",
+          "キャラＩＤ", "1", "出撃フラグ", "1", "最大ＨＰ", "120", "ＨＰ", "100", "最大ＣＰ", "10", "ＣＰ", "9", "／／",
+          "／／味方タンク情報終わり",
+          "／／所持パーツ情報", "／／キャタピラ", "乙", "2", "カイト", "／／キャタピラ終わり",
+          "／／武器", "ガトリング砲", "2", "カイト", "ガトリング砲", "1", "ゴースト", "／／武器終わり",
+          "／／ボディ", "甲", "1", "カイト", "／／ボディ終わり", "／／所持パーツ情報終わり",
+          "所持金", money};
+}
+
+TEST(SaveFileTest, ReadsEverySection) {
+  GameRecord g;
+  SaveScratch s;
+  ReadReport r;
+  ASSERT_TRUE(ParseSaveData(SmallSave(), Master(), g, s, r)) << r.error;
+  EXPECT_EQ(g.holdsGame, 1);
+  EXPECT_EQ(g.money, 1200);
+  EXPECT_EQ(g.saveTime.tm_year, 103);
+  EXPECT_EQ(g.saveTime.tm_wday, 3);
+  EXPECT_EQ(g.saveTime.tm_sec, 9);
+  ASSERT_EQ(g.stages.size(), 1u);  // the second 北港 is dropped
+  EXPECT_EQ(g.stages["北港"].unlockedStage, 3u);
+  EXPECT_EQ(g.stages["北港"].startedStage, 2);
+  TankRecord* kaito = g.tanksByPilot.at("カイト");
+  EXPECT_EQ(g.tanksById.at(1), kaito);
+  EXPECT_EQ(kaito->hp, 100);
+  ASSERT_NE(kaito->weapon, nullptr);
+  EXPECT_EQ(kaito->weapon->level, 2);
+  EXPECT_EQ(kaito->weapon->attack[2], 20);
+  EXPECT_EQ(kaito->caterpillar->name, "乙");
+  // An owner who is not in the file reads as unequipped.
+  ASSERT_EQ(g.weaponsByPrice.size(), 2u);
+  EXPECT_EQ(std::next(g.weaponsByPrice.begin())->second->owner, "Nothing");
+  EXPECT_EQ(g.sortieTank, nullptr);
+}
+
+TEST(SaveFileTest, WrittenTokensReadBackToTheSameGame) {
+  GameRecord g;
+  SaveScratch s;
+  ReadReport r;
+  ASSERT_TRUE(ParseSaveData(SmallSave(), Master(), g, s, r));
+  const TokenList written = BuildSaveTokens(g, 777);
+  EXPECT_EQ(TokenList(written.begin(), written.begin() + 8),
+            (TokenList{"セーブ日時", "103", "3", "2", "5", "14", "5", "9"}));
+  GameRecord back;
+  ASSERT_TRUE(ParseSaveData(written, Master(), back, s, r)) << r.error;
+  EXPECT_EQ(back.money, 777);
+  EXPECT_EQ(BuildSaveTokens(back, 777), written);
+  // Equal prices keep their order.
+  auto it = back.weaponsByPrice.begin();
+  EXPECT_EQ(it->second->level, 2);
+  EXPECT_EQ(std::next(it)->second->level, 1);
+}
+
+TEST(SaveFileTest, EmptySectionsAndTheUnsignedStage) {
+  GameRecord g;
+  g.stages["X"] = StageProgress{1, 4294967295u, 0};
+  const TokenList t = BuildSaveTokens(g, 0);
+  EXPECT_EQ(t[8], "／／ステージ情報");
+  EXPECT_EQ(t[11], "4294967295");
+  GameRecord back;
+  SaveScratch s;
+  ReadReport r;
+  ASSERT_TRUE(ParseSaveData(t, Master(), back, s, r)) << r.error;
+  EXPECT_EQ(back.stages["X"].unlockedStage, 4294967295u);
+  GameRecord empty;
+  const TokenList e = BuildSaveTokens(empty, 0);
+  EXPECT_EQ(e[9], "／／ステージ情報終わり");
+  ASSERT_TRUE(ParseSaveData(e, Master(), back = GameRecord(), s, r));
+}
+
+TEST(SaveFileTest, OutOfRangeValuesAreMendedAndUnknownPartsRefused) {
+  struct Case {
+    const char* money;
+    std::int32_t expected;
+  };
+  for (const Case& c : {Case{"-5", 0}, Case{"5000000", 1000000}, Case{"1000000", 1000000}}) {
+    GameRecord g;
+    SaveScratch s;
+    ReadReport r;
+    ASSERT_TRUE(ParseSaveData(SmallSave(c.money), Master(), g, s, r));
+    EXPECT_EQ(g.money, c.expected) << c.money;
+  }
+  TokenList t = SmallSave();
+  for (auto& tok : t)
+    if (tok == "2") tok = "99";  // levels above the maximum (and stage numbers)
+  GameRecord g;
+  SaveScratch s;
+  ReadReport r;
+  ASSERT_TRUE(ParseSaveData(t, Master(), g, s, r));
+  EXPECT_EQ(g.tanksByPilot.at("カイト")->weapon->level, 3);
+  EXPECT_FALSE(r.notes.empty());
+
+  t = SmallSave();
+  for (auto& tok : t)
+    if (tok == "甲") tok = "幻";
+  GameRecord bad;
+  EXPECT_FALSE(ParseSaveData(t, Master(), bad, s, r));
+  EXPECT_NE(r.error.find("幻"), std::string::npos);
+}
+
+// --- stage files
+
+TokenList SmallStage(const char* place = "北港", const char* number = "2", bool withLimit = false) {
+  TokenList t = {"／／ステージ情報", "ステージ分類", place, "ステージ番号", number, "ステージＸファイル名", "S.x",
+                 "次のステージファイル", "Nothing", "ＯＰストーリーファイル", "Op.txt", "ＥＤストーリーファイル",
+                 "Nothing", "ＢＧＭファイル", "B.mid", "アドプレイス情報", "／／", "鉄工街", "砂丘", "／／",
+                 "ネクストサイクル情報", "イベント", "Event1.txt"};
+  if (withLimit) t.insert(t.end(), {"制限時間", "90"});
+  t.insert(t.end(), {"／／ステージ情報終わり", "／／プレイヤー初期設定", "位置", "1", "2", "3",
+                     "／／プレイヤー初期設定終わり", "／／敵情報",
+                     "／／", "操縦者名", "R", "タンクタイプ", "RootTracer2", "//", "0", "0", "10", "5", "0", "10", "//",
+                     "最大ＨＰ", "50", "／／",
+                     "／／", "操縦者名", "H", "タンクタイプ", "Hornet2", "危険エリア半径", "25.5", "／／",
+                     "／／", "操縦者名", "R", "最大ＨＰ", "1", "／／",
+                     "／／敵情報終わり", "／／敵所持パーツ情報",
+                     "／／武器", "ガトリング砲", "1", "ガトリング砲", "3", "R", "ガトリング砲", "2", "H", "／／武器終わり",
+                     "／／ボディ", "甲", "1", "R", "甲", "1", "H", "／／ボディ終わり",
+                     "／／キャタピラ", "乙", "1", "R", "乙", "9", "H", "／／キャタピラ終わり",
+                     "／／敵所持パーツ情報終わり"});
+  return t;
+}
+
+TEST(StageFileTest, KeysEnemiesRoutesAndParts) {
+  StageRecord stage;
+  std::string event;
+  ReadReport r;
+  ASSERT_TRUE(ParseStageFile(SmallStage(), Master(), stage, event, r)) << r.error;
+  EXPECT_EQ(stage.timeLimit, 60);
+  EXPECT_EQ(stage.openingScript, "Stage\\Op.txt");
+  EXPECT_EQ(stage.endingScript, "Stage\\Nothing");
+  EXPECT_EQ(stage.addedPlaces, (std::vector<std::string>{"鉄工街", "砂丘"}));
+  EXPECT_EQ(stage.nextCycle, "イベント");
+  EXPECT_EQ(event, "Event1.txt");
+  EXPECT_EQ(stage.playerPosition.z, 3.0f);
+  ASSERT_EQ(stage.enemies.size(), 2u);
+  const TankRecord& rt = *stage.enemies.at("R");
+  EXPECT_EQ(rt.maxHp, 50);  // the later "R" record was dropped
+  ASSERT_EQ(rt.route.size(), 2u);
+  EXPECT_EQ(rt.route[1].x, 5.0f);
+  EXPECT_EQ(rt.route[1].z, 10.0f);
+  const TankRecord& h = *stage.enemies.at("H");
+  EXPECT_TRUE(h.route.empty());
+  EXPECT_FLOAT_EQ(h.dangerRadius, 25.5f);
+  EXPECT_EQ(rt.dangerRadius, 10.0f);
+  // The first gatling's third token was the next part's name: unowned.
+  ASSERT_EQ(stage.weaponsByName.size(), 3u);
+  EXPECT_EQ(stage.weaponsByName.begin()->second->owner, "Nothing");
+  EXPECT_EQ(rt.weapon->level, 3);
+  EXPECT_EQ(h.weapon->level, 2);
+  EXPECT_EQ(h.caterpillar->level, 2);  // 9 is clamped to the maximum
+
+  StageRecord limited;
+  ASSERT_TRUE(ParseStageFile(SmallStage("北港", "2", true), Master(), limited, event, r));
+  EXPECT_EQ(limited.timeLimit, 90);
+}
+
+TEST(StageFileTest, ProgressFlagsAndTheHighestStageStarted) {
+  struct Case {
+    const char* number;
+    std::int32_t opening, ending, startedAfter;
+  };
+  // startedStage 2, unlockedStage 3.
+  const Case cases[] = {{"2", 1, 1, 2}, {"3", 0, 0, 3}, {"1", 1, 1, 2}, {"-1", 0, 0, -1}};
+  for (const Case& c : cases) {
+    StageRecord stage;
+    std::string event;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(SmallStage("北港", c.number), Master(), stage, event, r));
+    GameRecord live;
+    live.stages["北港"] = StageProgress{1, 3, 2};
+    std::int32_t opening = 0, ending = 0;
+    ApplyStageProgress(stage, live, opening, ending);
+    EXPECT_EQ(opening, c.opening) << c.number;
+    EXPECT_EQ(ending, c.ending) << c.number;
+    EXPECT_EQ(live.stages["北港"].startedStage, c.startedAfter) << c.number;
+    // A restart reads the same file again: the opening was seen.
+    ApplyStageProgress(stage, live, opening, ending);
+    EXPECT_EQ(opening, 1);
+  }
+  StageRecord stage;
+  std::string event;
+  ReadReport r;
+  ASSERT_TRUE(ParseStageFile(SmallStage("知らない町"), Master(), stage, event, r));
+  GameRecord live;
+  live.stages["北港"] = StageProgress{1, 3, 2};
+  std::int32_t opening = 0, ending = 0;
+  ApplyStageProgress(stage, live, opening, ending);
+  EXPECT_EQ(opening + ending, 0);
+  EXPECT_EQ(live.stages["北港"].startedStage, 2);
+}
+
+TEST(StageFileTest, UnusableStagesFail) {
+  auto without = [](const std::string& key) {
+    TokenList t = SmallStage();
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i] == key) t.erase(t.begin() + i, t.begin() + i + 2);
+    return t;
+  };
+  TokenList unknownPart = SmallStage();
+  for (auto& tok : unknownPart)
+    if (tok == "甲") tok = "幻";
+  TokenList partless = SmallStage();
+  partless.erase(partless.end() - 10, partless.end() - 2);  // the caterpillar sub-section
+  for (const TokenList& t : {without("ステージ分類"), without("ＢＧＭファイル"), unknownPart, partless}) {
+    StageRecord stage;
+    std::string event;
+    ReadReport r;
+    EXPECT_FALSE(ParseStageFile(t, Master(), stage, event, r));
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+// --- ownership of the records
+
+std::unique_ptr<GameRecord> ReadSmallSave() {
+  auto g = std::make_unique<GameRecord>();
+  SaveScratch s;
+  ReadReport r;
+  EXPECT_TRUE(ParseSaveData(SmallSave(), Master(), *g, s, r));
+  return g;
+}
+
+TEST(GameRecordTest, CopiesOwnTheirTanksAndParts) {
+  auto initial = ReadSmallSave();
+  GameRecord live = *initial;
+  live.sortieTank = FirstSortieTank(live.tanksByPilot);
+  TankRecord* kaito = live.tanksByPilot.at("カイト");
+  EXPECT_NE(kaito, initial->tanksByPilot.at("カイト"));
+  EXPECT_EQ(live.tanksById.at(1), kaito);
+  // Equipped parts are re-linked to the copy's own parts.
+  EXPECT_EQ(kaito->weapon, live.weaponsByName.find("ガトリング砲")->second);
+  // Changes to the live game leave the initial data as it was.
+  kaito->weapon->level = 3;
+  kaito->weapon->owner = "Nothing";
+  live.stages["北港"].unlockedStage = 9;
+  live.AddPart(std::make_unique<PartRecord>(*Master().Find(kCategoryBody, "甲")));
+  EXPECT_EQ(initial->tanksByPilot.at("カイト")->weapon->level, 2);
+  EXPECT_EQ(initial->stages["北港"].unlockedStage, 3u);
+  EXPECT_EQ(initial->bodiesByName.size(), 1u);
+  // A new game after the changes starts from the initial data.
+  GameRecord second = *initial;
+  EXPECT_EQ(second.tanksByPilot.at("カイト")->weapon->level, 2);
+  // Assignment replaces (and frees) what the target held; copies of copies stay apart.
+  GameRecord slot;
+  slot = live;
+  EXPECT_EQ(slot.sortieTank, slot.tanksByPilot.at("カイト"));
+  EXPECT_EQ(slot.bodiesByName.size(), 2u);
+  slot = second;
+  EXPECT_EQ(slot.sortieTank, nullptr);
+  live = std::move(slot);
+  EXPECT_EQ(live.bodiesByName.size(), 1u);
+  EXPECT_TRUE(slot.tanksByPilot.empty());
+  initial.reset();  // every record freed once (LeakSanitizer and ASan check)
+  EXPECT_EQ(live.tanksByPilot.at("カイト")->weapon->name, "ガトリング砲");
+}
+
+// --- the App's readers on files
+
+class AppDataTest : public DataFolderTest {
+ protected:
+  void WriteFile(const std::string& path, TokenList tokens) {
+    TokenFile file(1);
+    ASSERT_EQ(file.WriteTokens(path, &tokens), kOk);
+  }
+  void WriteMasters() {
+    WriteFile("GameData\\Data\\PartsMaster.Dat", SmallMaster());
+    WriteFile("GameData\\Data\\CombinationPartsMaster.Dat",
+              {"ガトリング砲", "2", "甲", "1", "乙", "2", "Tank1.x",
+               "ガトリング砲", "3", "甲", "1", "乙", "1", "Tank2.x",
+               "ガトリング砲", "2", "甲", "1", "乙", "2", "Tank3.x"});
+    WriteFile("GameData\\Data\\MsgBoxCharaTexMaster.Dat", {"カイト", "Face1.tga"});
+    WriteFile("GameData\\Save\\InitData.Dat", SmallSave());
+  }
+  headless::HeadlessHost host;
+};
+
+TEST_F(AppDataTest, StartUpReadsTheMastersAndSlots) {
+  WriteMasters();
+  WriteFile("GameData\\Save\\SaveData2.Dat", SmallSave("300"));
+  PutFile("GameData/Save/SaveData3E.Dat", "garbage");
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  EXPECT_EQ(app.masterWeaponsByName.size(), 1u);
+  EXPECT_EQ(app.combinationTable.size(), 2u);
+  EXPECT_EQ(app.gameSlots[0].holdsGame, 1);
+  EXPECT_EQ(app.gameSlots[1].holdsGame, 0);  // missing
+  EXPECT_EQ(app.gameSlots[2].money, 300);
+  EXPECT_EQ(app.gameSlots[3].holdsGame, 0);  // malformed: shown empty
+  EXPECT_EQ(app.messageWindow->Pictures().at("カイト"), "Face1.tga");
+}
+
+TEST_F(AppDataTest, StartUpFailsNamingTheFirstFileThatFails) {
+  struct Case {
+    const char* remove;
+    const char* named;
+  };
+  const Case cases[] = {{"GameData/Data/PartsMasterE.Dat", "PartsMaster.Dat"},
+                        {"GameData/Data/CombinationPartsMasterE.Dat", "CombinationPartsMaster.Dat"},
+                        {"GameData/Save/InitDataE.Dat", "InitData.Dat"},
+                        {"GameData/Data/MsgBoxCharaTexMasterE.Dat", "MsgBoxCharaTexMaster.Dat"}};
+  for (const Case& c : cases) {
+    WriteMasters();
+    std::filesystem::remove(root / c.remove);
+    headless::HeadlessHost h;
+    App app(h, nullptr);
+    EXPECT_EQ(app.Create(), kFail);
+    EXPECT_NE(app.FailedStep().find(c.named), std::string::npos) << app.FailedStep();
+    EXPECT_NE(app.FailedStep().find("missing"), std::string::npos) << app.FailedStep();
+  }
+  WriteMasters();
+  WriteFile("GameData\\Data\\PartsMaster.Dat", {"／／パーツ情報", "／／"});
+  App app(host, nullptr);
+  EXPECT_EQ(app.Create(), kFail);
+  EXPECT_NE(app.FailedStep().find("PartsMaster.Dat"), std::string::npos) << app.FailedStep();
+}
+
+TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
+  WriteMasters();
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  app.liveGame = app.gameSlots[0];
+  app.money = 4321;
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 1);
+  const std::string good = FileBytes("GameData/Save/SaveData1E.Dat");
+  ASSERT_FALSE(good.empty());
+  app.money = 5;
+  for (const char* step : {"open", "write", "sync", "close", "rename"}) {
+    const std::tm before = app.liveGame.saveTime;
+    platform::SetWriteFaultInjector([step](const char* s) { return std::string(s) == step; });
+    EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0) << step;
+    platform::SetWriteFaultInjector(nullptr);
+    EXPECT_EQ(FileBytes("GameData/Save/SaveData1E.Dat"), good) << step;
+    EXPECT_EQ(app.liveGame.saveTime.tm_sec, before.tm_sec);
+  }
+  // No temporary file is left behind.
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(root / "GameData/Save")) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u);
+  // What was saved reads back as the game that was played.
+  TokenList tokens;
+  ASSERT_EQ(app.tokenFile->ReadTokens(app.saveFilePaths[1], &tokens), kOk);
+  GameRecord back;
+  SaveScratch s;
+  ReadReport r;
+  ASSERT_TRUE(ParseSaveData(tokens, app.partsMaster, back, s, r)) << r.error;
+  EXPECT_EQ(back.money, 4321);
+  EXPECT_EQ(BuildSaveTokens(back, 4321), BuildSaveTokens(app.liveGame, 4321));
+}
+
+TEST_F(AppDataTest, LoadStageRecordsProgressAndModels) {
+  WriteMasters();
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  app.liveGame = app.gameSlots[0];
+  ASSERT_EQ(app.FindSortieTank(), kOk);
+  WriteFile("GameData\\Stage\\北港2.stg", SmallStage());
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港2.stg"), 1);
+  EXPECT_EQ(app.liveGame.sortieTank->modelName, "Tank1.x");
+  EXPECT_EQ(app.stage.enemies.at("R")->modelName, "Tank2.x");
+  EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 2);
+  EXPECT_EQ(app.openingSeen, 1);
+  EXPECT_EQ(app.eventScript, "Event1.txt");
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港9.stg"), 0);
+  EXPECT_EQ(app.LoadStage("GameData\\..\\北港2.stg"), 0);  // refused path
+  // "H" has no combination entry: a failure, what was read stays.
+  TokenList t = SmallStage("北港", "3");
+  *std::find(t.begin(), t.end(), "9") = "1";
+  WriteFile("GameData\\Stage\\北港3.stg", t);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港3.stg"), kFail);
+  EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 3);
+  PutFile("GameData/Stage/北港4E.stg", "garbage");
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港4.stg"), kFail);
+}
+
+// Every proper prefix of every demo data file fails cleanly (or, for the
+// formats without an end marker, reads as the shorter file it is).
+TEST(TruncationTest, EveryCutOfEveryDemoFile) {
+  SetCipherTraceStream(nullptr);
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  TokenFile file(1);
+  auto read = [&](const std::string& path) {
+    TokenList t;
+    EXPECT_EQ(file.ReadTokens(path, &t), kOk) << path;
+    return t;
+  };
+  const TokenList parts = read("GameData\\Data\\PartsMaster.Dat");
+  PartsMaster master;
+  ReadReport r;
+  ASSERT_TRUE(ParsePartsMaster(parts, master, r)) << r.error;
+  for (size_t n = 0; n < parts.size(); ++n) {
+    PartsMaster m;
+    EXPECT_FALSE(ParsePartsMaster(TokenList(parts.begin(), parts.begin() + n), m, r)) << n;
+  }
+  const TokenList combos = read("GameData\\Data\\CombinationPartsMaster.Dat");
+  for (size_t n = 0; n <= combos.size(); ++n) {
+    CombinationTable t;
+    EXPECT_EQ(ParseCombinationMaster(TokenList(combos.begin(), combos.begin() + n), t, r), n % 7 == 0) << n;
+  }
+  const TokenList places = read("GameData\\Data\\MapItemDataMaster.Dat");
+  for (size_t n = 0; n <= places.size(); ++n) {
+    const TokenList cut(places.begin(), places.begin() + n);
+    const size_t marks = std::count(cut.begin(), cut.end(), std::string("／／"));
+    MapItemTable t;
+    EXPECT_EQ(ParseMapItems(cut, t, r), marks % 2 == 0) << n;  // outside a record
+  }
+  const TokenList portraits = read("GameData\\Data\\MsgBoxCharaTexMaster.Dat");
+  for (size_t n = 0; n <= portraits.size(); ++n) {
+    PortraitPairs p;
+    EXPECT_EQ(ParsePortraitMaster(TokenList(portraits.begin(), portraits.begin() + n), p, r), n % 2 == 0);
+  }
+  platform::SetGameRoot(std::filesystem::path(TG_GAMEDATA_PARENT) / "fixtures/saves");
+  for (const char* s : {"GameData\\Save\\SaveData1.Dat", "GameData\\Save\\SaveData3.Dat"}) {
+    const TokenList t = read(s);
+    for (size_t n = 0; n < t.size(); ++n) {
+      GameRecord g;
+      SaveScratch scratch;
+      EXPECT_FALSE(ParseSaveData(TokenList(t.begin(), t.begin() + n), master, g, scratch, r)) << s << " " << n;
+    }
+  }
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  const TokenList init = read("GameData\\Save\\InitData.Dat");
+  for (size_t n = 0; n < init.size(); ++n) {
+    GameRecord g;
+    SaveScratch scratch;
+    EXPECT_FALSE(ParseSaveData(TokenList(init.begin(), init.begin() + n), master, g, scratch, r)) << n;
+  }
+  size_t stages = 0;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(TG_GAMEDATA_PARENT) / "GameData/Stage")) {
+    std::string name = e.path().filename().string();
+    name.erase(name.rfind("E.stg"), 1);
+    const TokenList t = read("GameData\\Stage\\" + platform::Utf8ToCp932(name));
+    StageRecord whole;
+    std::string event;
+    ASSERT_TRUE(ParseStageFile(t, master, whole, event, r)) << name << ": " << r.error;
+    for (size_t n = 0; n < t.size(); ++n) {
+      StageRecord s;
+      EXPECT_FALSE(ParseStageFile(TokenList(t.begin(), t.begin() + n), master, s, event, r)) << name << " " << n;
+    }
+    ++stages;
+  }
+  EXPECT_GE(stages, 3u);
+  platform::SetGameRoot(std::filesystem::current_path());
+  SetCipherTraceStream(stdout);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo campaign starts, and every one of its stages loads with models
+// for every tank, whichever pilot sorties.
+TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
+  SetCipherTraceStream(nullptr);
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  headless::HeadlessHost host;
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  EXPECT_EQ(app.gameSlots[0].holdsGame, 1);
+  for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(app.gameSlots[slot].holdsGame, 0) << slot;
+  EXPECT_GE(app.messageWindow->Pictures().size(), 3u);
+  ASSERT_EQ(app.LoadMapItems(), 1);
+  EXPECT_GE(app.mapItems.size(), 3u);
+  size_t notForSale = 0;
+  for (auto& [price, part] : app.masterWeaponsByPrice) notForSale += part->notForSale;
+  EXPECT_GE(notForSale, 1u);
+
+  app.liveGame = app.gameSlots[0];
+  ASSERT_EQ(app.FindSortieTank(), kOk);
+  std::set<std::string> words;
+  for (auto& [tab, item] : app.mapItems) {
+    for (int n = 1; n <= item.maxStages; ++n) {
+      const std::string path = "GameData\\Stage\\" + item.name + std::to_string(n) + ".stg";
+      app.stage.Clear();
+      EXPECT_EQ(app.LoadStage(path), 1) << platform::Cp932ToUtf8(path);
+      EXPECT_FALSE(app.stage.enemies.empty());
+      words.insert(app.stage.nextCycle);
+    }
+  }
+  EXPECT_TRUE(words.count("Nothing") && words.count("イベント") && words.count("エンディング"));
+  EXPECT_GE(words.size(), 4u);  // and a word that fights the stage again
+  // Every tank the player can assemble has a model.
+  app.UpdateCombinationNames(app.liveGame.tanksByPilot);
+  for (auto& [pilot, tank] : app.liveGame.tanksByPilot) EXPECT_FALSE(tank->modelName.empty());
+  platform::SetGameRoot(std::filesystem::current_path());
+  SetCipherTraceStream(stdout);
+}
+
+}  // namespace
