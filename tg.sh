@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libfreetype-dev libfontconfig-dev
-  libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic
+  libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic fonts-urw-base35
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libglm-dev libstb-dev libsquish-dev
   xvfb xauth xfonts-base xdotool x11-apps imagemagick

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,7 @@ struct FontSystem {
   bool libraryFailed = false;
   FcConfig* config = nullptr;
   fs::path aliasFile;
+  std::string aliasText;
 };
 
 FontSystem& System() {
@@ -47,13 +49,15 @@ FT_Library Library() {
   return s.library;
 }
 
-FcConfig* BuildConfig(const fs::path& aliasFile) {
+// aliasFile is cleared when it could not be loaded.
+FcConfig* BuildConfig(fs::path& aliasFile) {
   FcConfig* config = FcInitLoadConfig();
   if (!config) return nullptr;
   if (!aliasFile.empty() &&
       !FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(aliasFile.c_str()), FcTrue)) {
     // A broken alias file must not leave half its rules in force.
     FcConfigDestroy(config);
+    aliasFile.clear();
     config = FcInitLoadConfig();
     if (!config) return nullptr;
   }
@@ -64,22 +68,27 @@ FcConfig* BuildConfig(const fs::path& aliasFile) {
 // The configuration with the game's aliases. The alias file is looked up
 // under the current game root each time, so a changed root (tests) or a file
 // that appeared later is picked up; the configuration is rebuilt only when
-// the file found differs from the one loaded.
+// the file's text differs from the one loaded.
 FcConfig* Config() {
   FontSystem& s = System();
   const std::optional<fs::path> found = ResolveExisting(kFontAliasFile);
+  std::string text;
   fs::path want;
-  if (found) {
+  if (found && ReadGameFile(kFontAliasFile, text)) {
     std::error_code ec;
     want = fs::absolute(*found, ec);
     if (ec) want = *found;
   }
-  if (s.config && want == s.aliasFile) return s.config;
+  if (s.config && text == s.aliasText && want.empty() == s.aliasFile.empty()) {
+    s.aliasFile = want;
+    return s.config;
+  }
   FcConfig* config = BuildConfig(want);
   if (!config) return s.config;
   if (s.config) FcConfigDestroy(s.config);
   s.config = config;
   s.aliasFile = want;
+  s.aliasText = text;
   return s.config;
 }
 
@@ -135,20 +144,57 @@ std::optional<FontMatch> ToMatch(FcPattern* font) {
   return m;
 }
 
-// Whether one of the font's family names is in the request's family list
-// ahead of the first generic name: the face is the one asked for or one of
-// its aliases, not a stand-in that any request would get.
-bool NamedInRequest(FcPattern* request, FcPattern* font) {
-  for (int i = 0;; ++i) {
-    FcChar8* wanted = nullptr;
-    if (FcPatternGetString(request, FC_FAMILY, i, &wanted) != FcResultMatch) return false;
-    if (IsGenericFamily(wanted)) return false;
-    for (int j = 0;; ++j) {
-      FcChar8* has = nullptr;
-      if (FcPatternGetString(font, FC_FAMILY, j, &has) != FcResultMatch) break;
-      if (SameFamily(wanted, has)) return true;
+std::vector<std::string> Families(FcPattern* pattern) {
+  std::vector<std::string> out;
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+    out.emplace_back(reinterpret_cast<const char*>(family));
+  return out;
+}
+
+// The families a request really names: the name itself and what the alias
+// rules put beside it, without the long run of stand-ins (DejaVu Sans and the
+// like) that the system's rules give every request. That run is found by
+// substituting a name no rule knows.
+std::vector<std::string> NamedFamilies(FcConfig* config, const std::string& utf8Family,
+                                       bool bold, bool italic) {
+  std::vector<std::string> request, generic;
+  if (FcPattern* p = RequestPattern(config, utf8Family, bold, italic)) {
+    request = Families(p);
+    FcPatternDestroy(p);
+  }
+  if (FcPattern* p = RequestPattern(config, "tessarin-grux-no-such-face", bold, italic)) {
+    generic = Families(p);
+    FcPatternDestroy(p);
+  }
+  if (!generic.empty()) generic.erase(generic.begin());
+  if (!generic.empty() && generic.size() <= request.size()) {
+    for (size_t k = 0; k + generic.size() <= request.size(); ++k) {
+      if (std::equal(generic.begin(), generic.end(), request.begin() + static_cast<long>(k))) {
+        request.erase(request.begin() + static_cast<long>(k),
+                      request.begin() + static_cast<long>(k + generic.size()));
+        return request;
+      }
     }
   }
+  // The stand-ins did not show as one run: keep what comes before the first
+  // generic name.
+  for (size_t i = 0; i < request.size(); ++i) {
+    if (IsGenericFamily(reinterpret_cast<const FcChar8*>(request[i].c_str()))) {
+      request.resize(i);
+      break;
+    }
+  }
+  return request;
+}
+
+bool NamedInRequest(const std::vector<std::string>& named, FcPattern* font) {
+  for (const std::string& wanted : named) {
+    FcChar8* has = nullptr;
+    for (int j = 0; FcPatternGetString(font, FC_FAMILY, j, &has) == FcResultMatch; ++j)
+      if (SameFamily(reinterpret_cast<const FcChar8*>(wanted.c_str()), has)) return true;
+  }
+  return false;
 }
 
 // requireNamed: only a face the request names (or aliases) is accepted.
@@ -161,7 +207,9 @@ std::optional<FontMatch> Match(const std::string& utf8Family, bool bold, bool it
   FcResult result = FcResultNoMatch;
   FcPattern* font = FcFontMatch(config, request, &result);
   std::optional<FontMatch> m;
-  if (font && (!requireNamed || NamedInRequest(request, font))) m = ToMatch(font);
+  if (font && (!requireNamed ||
+               NamedInRequest(NamedFamilies(config, utf8Family, bold, italic), font)))
+    m = ToMatch(font);
   if (font) FcPatternDestroy(font);
   FcPatternDestroy(request);
   return m;

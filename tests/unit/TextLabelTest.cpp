@@ -327,7 +327,10 @@ TEST_F(FontFixture, ANewDeviceGetsItsOwnAtlas) {
   label.Draw(nullptr);
   ASSERT_EQ(second.draws.size(), 1u);
   EXPECT_EQ(second.texturesCreated, 1);
-  EXPECT_NE(second.draws[0].state.texture0, device.draws[0].state.texture0);
+  auto* page = dynamic_cast<RecordedTexture*>(second.draws[0].state.texture0);
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(std::any_of(page->pixels.begin(), page->pixels.end(),
+                          [](std::uint32_t t) { return (t >> 24) != 0; }));
 }
 
 TEST_F(FontFixture, DrawsWithZOffAndLeavesTheStatesAsItFoundThem) {
