@@ -24,9 +24,11 @@ int FontPixelHeight(int points) {
 
 namespace {
 
-// The FreeType library and the fontconfig configuration live for the whole
-// process: labels are destroyed at shut-down in no fixed order relative to
-// static objects, so neither is ever torn down.
+// The FreeType library lives for the whole process: labels are destroyed at
+// shut-down in no fixed order relative to static objects, and a face must not
+// outlive its library. The fontconfig configuration is only used to find
+// faces, so it goes at exit (fontconfig keeps part of a live configuration
+// where leak checkers cannot see it).
 struct FontSystem {
   FT_Library library = nullptr;
   bool libraryFailed = false;
@@ -37,6 +39,14 @@ struct FontSystem {
 
 FontSystem& System() {
   static FontSystem* system = new FontSystem;
+  static struct ConfigAtExit {
+    ~ConfigAtExit() {
+      if (system->config) FcConfigDestroy(system->config);
+      system->config = nullptr;
+      system->aliasFile.clear();
+      system->aliasText.clear();
+    }
+  } configAtExit;
   return *system;
 }
 
