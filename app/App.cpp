@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "engine/MeshManager.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -48,6 +49,7 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   messageWindow = new MessageWindow();
   g_messageWindow = messageWindow;
   messageWindow->SetVisible(1);
@@ -58,6 +60,8 @@ Result App::LoadSceneResources() {
   ScenePhase = 0;
   sceneWork = 0;
   InputState.fill(0);
+  // Releasing the meshes made the manager forget the device.
+  MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
   for (Stopwatch& timer : sceneTimers) timer.Reset();
@@ -109,6 +113,7 @@ Result App::DrawScene() {
 Result App::ReleaseSceneResources() {
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
+  MeshManager::ReleaseAll();
   return r;
 }
 
