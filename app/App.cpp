@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include "engine/MeshManager.h"
+#include "engine/MusicPlayer.h"
+#include "engine/SoundEffectManager.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -34,11 +36,28 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
   logicPeriod_ = 0.033f;
 }
 
-App::~App() = default;
+App::~App() {
+  if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+  // The sounds go before the music output they were played on is let go.
+  soundEffects.reset();
+  musicPlayer.reset();
+  MusicPlayer::ReleaseGraph();
+}
 
 const App::SceneOps* App::CurrentScene() const {
   if (SceneIndex < 0 || SceneIndex >= SceneId::Count) return nullptr;
   return &kSceneOps[SceneIndex];
+}
+
+int App::FadeMusicVolume(int target, int fadeIn, int step) {
+  if (!musicPlayer) return 0;
+  const int volume = musicPlayer->GetVolume();
+  if (fadeIn ? volume < target : volume > target) {
+    musicPlayer->AddVolume(fadeIn ? step : -step);
+    return 1;
+  }
+  musicPlayer->SetVolume(target);
+  return 0;
 }
 
 bool App::ChangeMoney(int delta) {
@@ -50,8 +69,13 @@ bool App::ChangeMoney(int delta) {
 
 Result App::InitApp() {
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
-  messageWindow = new MessageWindow();
-  g_messageWindow = messageWindow;
+  MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
+  soundEffects = std::make_unique<SoundEffectManager>();
+  soundEffects->Init(audio_);
+  musicPlayer = std::make_unique<MusicPlayer>();
+  musicPlayer->SetFolder("GameData\\Music\\MIDI\\");
+  messageWindow = std::make_unique<MessageWindow>();
+  g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
   return kOk;
 }
@@ -65,6 +89,14 @@ Result App::LoadSceneResources() {
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
   for (Stopwatch& timer : sceneTimers) timer.Reset();
+  // Fresh paths for the new scene; sounds registered earlier in this load
+  // (the battle's shared ones) stay registered.
+  if (soundEffects) soundEffects->Init(audio_);
+  if (musicPlayer) musicPlayer->SetVolume(-500);
+  if (soundEffects) {
+    soundEffects->SetMasterVolume(-500);
+    soundEffects->SetPathVolumes(0);
+  }
   if (messageWindow) messageWindow->RunTokens(TokenList{}, 1);
   sceneMoneyGain = 0;
   const SceneOps* scene = CurrentScene();
@@ -113,14 +145,17 @@ Result App::DrawScene() {
 Result App::ReleaseSceneResources() {
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
+  if (soundEffects) soundEffects->ReleaseAll();
   MeshManager::ReleaseAll();
   return r;
 }
 
 Result App::ShutdownApp() {
-  delete messageWindow;
-  messageWindow = nullptr;
+  messageWindow.reset();
   g_messageWindow = nullptr;
+  soundEffects.reset();
+  musicPlayer.reset();
+  MusicPlayer::ReleaseGraph();
   return kOk;
 }
 
@@ -154,6 +189,9 @@ std::int64_t App::HandleMessage(const platform::Message& message) {
     case MessageId::LButtonUp: InputState[7] = 0; break;
     case MessageId::RButtonDown: InputState[8] = 1; break;
     case MessageId::RButtonUp: InputState[8] = 0; break;
+    case MessageId::MusicEvent:
+      if (musicPlayer) musicPlayer->HandleGraphEvents();
+      break;
     default: break;
   }
   return AppFramework::HandleMessage(message);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "engine/Stopwatch.h"
 
 class MessageWindow;
+class MusicPlayer;
+class SoundEffectManager;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -47,6 +50,10 @@ class App : public AppFramework {
   // Applies a change of money unless the result would pass kMoneyLimit;
   // returns whether it was applied.
   bool ChangeMoney(int delta);
+
+  // One step of a music fade toward `target` by `step` hundredths of a
+  // decibel: 1 while moving, 0 (with the volume set to the target) once there.
+  int FadeMusicVolume(int target, int fadeIn, int step);
 
   // --- scene operations (each defined in its scene's file)
   Result LoadTitleScene();
@@ -126,8 +133,11 @@ class App : public AppFramework {
   // The identifier the key bindings are kept under; never changes.
   static constexpr const char* kActionMapId = "6f1c2a4e-9d3b-4e57-a1c8-5b0e7d2f9a31";
 
-  // --- managers (created by InitApp, deleted by ShutdownApp)
-  MessageWindow* messageWindow = nullptr;  // also reachable as g_messageWindow
+  // --- managers (created by InitApp, deleted by ShutdownApp; owned, so an App
+  // that never reached its shut-down still frees them)
+  std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
+  std::unique_ptr<SoundEffectManager> soundEffects;
+  std::unique_ptr<MusicPlayer> musicPlayer;
 
  private:
   struct SceneOps {

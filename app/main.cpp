@@ -3,10 +3,14 @@
 #include <cstdio>
 
 #include "app/GameMain.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPlatform.h"
 
 int main() {
   auto host = sdl::CreateHost();
   if (!host) return 1;
-  return RunGame(*host, nullptr);
+  // Null when no audio device opens: the game then plays silently. It is
+  // destroyed before the host, which its music callback posts to.
+  auto audio = sdl::CreateAudio();
+  return RunGame(*host, audio.get());
 }

@@ -7,7 +7,17 @@
 
 set(TG_GAMEDATA_DIR ${CMAKE_BINARY_DIR}/GameData)
 
+# The files are built by a target in the caller's folder: a Makefile build
+# knows a custom command's rule only in the folder that defined it.
 function(tg_content_outputs)
+  get_property(n GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT)
+  if(NOT n)
+    set(n 0)
+  endif()
+  math(EXPR n "${n} + 1")
+  set_property(GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT ${n})
+  add_custom_target(tg_content_${n} DEPENDS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS tg_content_${n})
   set_property(GLOBAL APPEND PROPERTY TG_CONTENT_OUTPUTS ${ARGN})
 endfunction()
 
@@ -22,6 +32,9 @@ function(tg_copy_content source dest_rel)
 endfunction()
 
 function(tg_finish_content)
-  get_property(outs GLOBAL PROPERTY TG_CONTENT_OUTPUTS)
-  add_custom_target(game_data ALL DEPENDS ${outs})
+  get_property(targets GLOBAL PROPERTY TG_CONTENT_TARGETS)
+  add_custom_target(game_data ALL)
+  if(targets)
+    add_dependencies(game_data ${targets})
+  endif()
 endfunction()
