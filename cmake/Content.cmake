@@ -10,14 +10,15 @@ set(TG_GAMEDATA_DIR ${CMAKE_BINARY_DIR}/GameData)
 # The files are built by a target in the caller's folder: a Makefile build
 # knows a custom command's rule only in the folder that defined it.
 function(tg_content_outputs)
-  get_property(n GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT)
-  if(NOT n)
-    set(n 0)
+  # Not "n": if() reads a bare N as the constant false.
+  get_property(count GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT)
+  if(NOT count)
+    set(count 0)
   endif()
-  math(EXPR n "${n} + 1")
-  set_property(GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT ${n})
-  add_custom_target(tg_content_${n} DEPENDS ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS tg_content_${n})
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY TG_CONTENT_TARGET_COUNT ${count})
+  add_custom_target(tg_content_${count} DEPENDS ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY TG_CONTENT_TARGETS tg_content_${count})
   set_property(GLOBAL APPEND PROPERTY TG_CONTENT_OUTPUTS ${ARGN})
 endfunction()
 

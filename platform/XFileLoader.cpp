@@ -21,9 +21,8 @@ gfx::ColorValue ReadColor(const aiMaterial* m, const char* key, unsigned type, u
   return {c.r, c.g, c.b, c.a};
 }
 
-// The importer files a texture under a kind guessed from words in its name
-// ("bump", "spec", "env", ...); an .x material has one texture whatever it is
-// called, so take the first of any kind.
+// An .x material names at most one texture: take it under whichever kind the
+// importer filed it.
 std::string FirstTexture(const aiMaterial* m) {
   static const aiTextureType kKinds[] = {
       aiTextureType_DIFFUSE,  aiTextureType_HEIGHT,   aiTextureType_NORMALS,
