@@ -169,6 +169,17 @@ TEST_F(MeshTest, NormalsAreKeptOnlyForPositionNormalAndUvFiles) {
   }
 }
 
+TEST_F(MeshTest, VerticesNoFaceUsesDoNotWidenTheBox) {
+  Write("GameData/XFile/Stray.x",
+        "xof 0303txt 0032\nMesh m { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;, "
+        "100.0;100.0;100.0;; 1; 3;0,2,1;; }\n");
+  MeshObject o;
+  o.SetMesh("Stray.x");
+  ASSERT_NE(o.GetD3DXMesh(), nullptr);
+  EXPECT_EQ(o.GetD3DXMesh()->Vertices().size(), 3u);
+  ExpectVec(o.boxMax, 1, 1, 0);
+}
+
 TEST(MeshNormalsTest, LargerFacesWeighMore) {
   // Two faces share vertex 0: a big one facing -z and a small one facing +y.
   std::vector<gfx::MeshVertex> v(5);

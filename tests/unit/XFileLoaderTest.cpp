@@ -7,6 +7,11 @@
 
 #include "platform/XFileLoader.h"
 
+// Assimp 5.2's .x parser leaks the half-built scene of a file it gives up on
+// (a truncated file, a mesh without faces). That is the library's, not ours;
+// the sanitizer build is told so. Unused in other builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
+
 namespace {
 
 // A framed mesh moved by +10 in x: a quad split in two and one more triangle.
