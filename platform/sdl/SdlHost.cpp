@@ -37,6 +37,26 @@ std::vector<std::uint32_t> MakeIcon(int& size) {
   return px;
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// The leak checker runs after SDL has unloaded the GL driver, whose one-time
+// allocations then show up as leaks with no module name to suppress them by.
+// Sanitizer builds keep the driver loaded for the life of the process
+// (this one reference is suppressed below by its name).
+// Two frames of our own, so the leak report names this one even though SDL
+// keeps no frame pointers.
+__attribute__((noinline)) int LoadGlDriver() {
+  const int r = SDL_GL_LoadLibrary(nullptr);
+  asm volatile("" ::: "memory");  // no tail call: keep this frame
+  return r;
+}
+__attribute__((noinline)) void KeepGlDriverLoaded() {
+  static const bool loaded = LoadGlDriver() == 0;
+  (void)loaded;
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
+
 int AxisToRange(int v) {
   // -32768..32767 onto 0..2000 with the rest position at 1000.
   return v >= 0 ? 1000 + (v * 1000 + 16383) / 32767 : 1000 - (-v * 1000 + 16384) / 32768;
@@ -69,6 +89,7 @@ class SdlHost final : public platform::Host {
       controllersOn_ = true;
       session_->subsystems |= SDL_INIT_GAMECONTROLLER;
     }
+    KeepGlDriverLoaded();
     userEvent_ = SDL_RegisterEvents(1);
     return userEvent_ != static_cast<Uint32>(-1);
   }
@@ -432,3 +453,18 @@ std::unique_ptr<platform::Host> CreateHost(const HostOptions& options) {
 std::unique_ptr<platform::Host> CreateHost() { return CreateHost(OptionsFromEnvironment()); }
 
 }  // namespace sdl
+
+// Leak reports the sanitizer build must not count: memory the system's GL
+// and X libraries keep for the life of the process (driver tables loaded
+// once, never freed).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:KeepGlDriverLoaded\n"
+         "leak:libEGL_mesa.so\n"
+         "leak:libGLX_mesa.so\n"
+         "leak:libGLdispatch.so\n"
+         "leak:libgallium\n"
+         "leak:swrast_dri.so\n"
+         "leak:libLLVM\n"
+         "leak:libX11.so\n"
+         "leak:libdbus-1.so\n";
+}
