@@ -16,7 +16,7 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic fonts-urw-base35
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libglm-dev libstb-dev libsquish-dev
-  xvfb xauth xfonts-base xdotool x11-apps imagemagick
+  xvfb xauth xfonts-base xdotool x11-apps x11-utils imagemagick
 )
 
 install_packages() {

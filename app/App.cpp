@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "engine/MeshManager.h"
 #include "engine/MusicPlayer.h"
 #include "engine/SoundEffectManager.h"
 #include "data/TokenFile.h"
@@ -69,6 +70,7 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
   TextLabel::SetDevice(Device());
   if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
@@ -97,6 +99,8 @@ Result App::LoadSceneResources() {
   ScenePhase = 0;
   sceneWork = 0;
   InputState.fill(0);
+  // Releasing the meshes made the manager forget the device.
+  MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
   for (Stopwatch& timer : sceneTimers) {
@@ -162,6 +166,7 @@ Result App::ReleaseSceneResources() {
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
   if (soundEffects) soundEffects->ReleaseAll();
+  MeshManager::ReleaseAll();
   return r;
 }
 

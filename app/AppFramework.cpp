@@ -215,21 +215,19 @@ bool AppFramework::RunOnePass(int& exitCode) {
     host_.WaitMessage(-1);
     return false;
   }
-  const std::uint64_t passStart = platform::GetClock().NowMs();
   if (Failed(RenderFrame())) {
     platform::Message close;
     close.id = platform::MessageId::Close;
     HandleMessage(close);
     return false;
   }
-  // Pace the idle loop: draw about 60 times a second and wake in time for the
-  // next logic step, instead of spinning a core.
-  const std::uint64_t passTime = platform::GetClock().NowMs() - passStart;
+  // Pace the idle loop: sleep until the next logic step is due instead of
+  // spinning a core. The picture changes only when the logic steps, so each
+  // step is followed by one draw (30 frames a second); messages still wake
+  // the loop at once.
   const float sinceStep = frameTimer_.Elapsed();
-  const int untilStep =
+  const int wait =
       std::max(0, static_cast<int>(std::ceil((logicPeriod_ - sinceStep) * 1000.0f)));
-  const int untilFrame = std::max(0, 16 - static_cast<int>(passTime));
-  const int wait = std::min(untilStep, untilFrame);
   if (wait > 0) host_.WaitMessage(wait);
   return false;
 }

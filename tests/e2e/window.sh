@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The real game under Xvfb, played as a player would: the window-mode
+# question is answered with the keyboard on SDL's own message box, the window
+# is checked (caption and an 800 x 600 client area, or the whole screen in
+# full-screen mode), and closing it asks for confirmation: "No" plays on,
+# "Yes" ends the game with exit code 0.
+#   window.sh <tessarin-grux> <build folder>
+set -u
+exe=$1
+build=$2
+for tool in xvfb-run xwininfo xdotool; do
+  command -v "$tool" >/dev/null || { echo "window.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
+done
+if [ -z "${TG_WINDOW_TEST_INNER:-}" ]; then
+  export TG_WINDOW_TEST_INNER=1
+  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# In the sanitizer build the GLX driver's own one-time allocations, freed by
+# no one when it is unloaded, would turn the exit code into a leak report;
+# leaks are checked by the unit and offscreen tests, not here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset TG_TEST_MESSAGEBOX_ANSWERS
+cd "$build"
+log=$(mktemp)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -f "$log"' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- game output:"; cat "$log"
+  exit 1
+}
+
+# Window id of the top-level window with exactly this caption, or nothing.
+find_window() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1; exit}'; }
+wait_window() {
+  local w
+  for _ in $(seq 100); do
+    w=$(find_window "$1")
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  for _ in $(seq 50); do
+    [ -z "$(find_window "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press() {  # press WINDOW KEY: focus the window and type the key
+  xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.2
+  xdotool key "$2"
+}
+client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Start-up needs the master files of GameData; say so instead of failing
+# when this build has none yet.
+skip_if_data_missing() {
+  grep -q "start-up failed" "$log" || return 0
+  local missing=""
+  for f in GameData/Data/PartsMaster.Dat GameData/Data/CombinationPartsMaster.Dat \
+           GameData/Data/MsgBoxCharaTexMaster.Dat GameData/Save/InitData.Dat; do
+    [ -e "$f" ] || missing="$missing $f"
+  done
+  if [ -n "$missing" ]; then
+    echo "SKIP: the game cannot start without its data files:$missing"
+    cat "$log"
+    exit 77
+  fi
+}
+
+start_game() {
+  "$exe" >"$log" 2>&1 &
+  pid=$!
+}
+
+question="確認"
+title="Tessarin Grux Ver1.00"
+confirm="終了確認"
+
+# --- windowed: "Yes" (Return, the default button) to the window-mode question
+start_game
+box=$(wait_window "$question") || fail "no window-mode question"
+press "$box" Return
+win=$(wait_window "$title") || { wait "$pid"; skip_if_data_missing; fail "no game window"; }
+sleep 1
+kill -0 "$pid" 2>/dev/null || { wait "$pid"; skip_if_data_missing; fail "the game ended by itself"; }
+xwininfo -id "$win" | grep -q "Map State: IsViewable" || fail "the window is not shown"
+size=$(client_size "$win")
+[ "$size" = "800x600" ] || fail "client area is $size, not 800x600"
+
+# Idle CPU of the running game over two seconds (reported, not judged: it
+# depends on the renderer and on what else the machine runs).
+ticks=$(getconf CLK_TCK)
+t0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+sleep 2
+t1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+echo "idle CPU of the running game: $(( (t1 - t0) * 100 / (2 * ticks) ))% of one core"
+
+# A close request answered "No" (Escape) plays on.
+press "$win" alt+F4
+box=$(wait_window "$confirm") || fail "no exit confirmation"
+press "$box" Escape
+wait_gone "$confirm" || fail "the exit confirmation stays open"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the game ended after \"No\""
+[ -n "$(find_window "$title")" ] || fail "the window is gone after \"No\""
+
+# Answered "Yes", the game ends with exit code 0.
+press "$win" alt+F4
+box=$(wait_window "$confirm") || fail "no exit confirmation the second time"
+press "$box" Return
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
+echo "windowed: ok"
+
+# --- full screen: "No" (Escape), then the hint box, then the whole screen
+start_game
+box=$(wait_window "$question") || fail "no window-mode question (full screen run)"
+press "$box" Escape
+# The hint has the same caption: wait for a box that is not the question.
+hint=
+for _ in $(seq 100); do
+  hint=$(find_window "$question")
+  [ -n "$hint" ] && [ "$hint" != "$box" ] && break
+  hint=
+  sleep 0.1
+done
+[ -n "$hint" ] || fail "no full-screen hint"
+press "$hint" Return
+win=$(wait_window "$title") || fail "no game window (full screen run)"
+sleep 1
+size=$(client_size "$win")
+[ "$size" = "1024x768" ] || fail "full-screen window is $size, not the 1024x768 screen"
+press "$win" alt+F4
+box=$(wait_window "$confirm") || fail "no exit confirmation (full screen run)"
+press "$box" Return
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\" (full screen run)"
+echo "full screen: ok"
