@@ -5,6 +5,9 @@
 #include "engine/SoundEffectManager.h"
 #include "data/TokenFile.h"
 #include "platform/Cp932.h"
+#include "engine/PopupMenu.h"
+#include "engine/ScreenObject.h"
+#include "engine/TextLabel.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -102,7 +105,9 @@ Result App::LoadSceneResources() {
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
+  PopupMenu::CreateSharedResources(Device());
   for (Stopwatch& timer : sceneTimers) timer.Reset();
+  scenePopupMenus.clear();
   // Fresh paths for the new scene; sounds registered earlier in this load
   // (the battle's shared ones) stay registered.
   if (soundEffects) soundEffects->Init(audio_);
@@ -161,6 +166,7 @@ Result App::ReleaseSceneResources() {
   const Result r = scene ? (this->*scene->release)() : kFail;
   if (soundEffects) soundEffects->ReleaseAll();
   MeshManager::ReleaseAll();
+  PopupMenu::ReleaseSharedResources();
   return r;
 }
 

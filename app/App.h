@@ -16,6 +16,9 @@ class MusicPlayer;
 class SoundEffectManager;
 class TokenFile;
 struct ReadReport;
+class PopupMenu;
+class Sprite;
+class TextLabel;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -120,6 +123,9 @@ class App : public AppFramework {
   int sceneWork = 0;  // one more work word of the current scene, cleared with the phase
   std::array<int, 255> InputState{};
   std::array<Stopwatch, 10> sceneTimers;
+  // The scene's popup menus; emptied at every scene load, each menu belongs
+  // to the scene that made it.
+  std::vector<PopupMenu*> scenePopupMenus;
 
   // --- money
   int money = 0;
@@ -188,6 +194,27 @@ class App : public AppFramework {
   bool DataFileExists(const std::string& path) const;
   void ReportDataFile(const std::string& path, const ReadReport& report);
   void ReportDataProblem(const std::string& path, const std::string& why);
+
+  // --- title scene (scene 0): the title picture, the blinking "press a key"
+  // label and the menu (also scenePopupMenus[0]); sceneWork holds the label's
+  // blink direction (1 brighter, 0 darker). Scene timers: 0 blinks, 1 paces
+  // the menu keys, 7 the fade.
+  std::unique_ptr<Sprite> titlePicture;
+  std::unique_ptr<TextLabel> titleLabel;
+  std::unique_ptr<PopupMenu> titleMenu;
+  // One step of the title's fade of every object toward `target`; 1 while
+  // fading, 0 once there.
+  int StepTitleFade(int target, int fadeIn, int step);
+
+  // The music and key-configuration services the title calls, in one file
+  // (scenes/TitleServices.cpp).
+  void PlayMusic(const std::string& file);
+  void StopMusic();
+  void OpenKeyConfiguration();
+
+  // title: provisional, replaced at merge: until the input manager is here,
+  // how often the title asked for the key-configuration screen.
+  int keyConfigurationsOpened = 0;
 
  private:
   struct SceneOps {
