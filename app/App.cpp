@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "engine/ActionMap.h"
+#include "engine/InputDeviceManager.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -48,6 +50,10 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  // Without input devices only the mouse buttons reach InputState.
+  inputManager = std::make_unique<InputDeviceManager>();
+  inputManager->Create(kActionMapId, &host_, Device(), caption_, BuildActionMap());
+  inputManager->SetMessageForwarder([this](const platform::Message& m) { HandleMessage(m); });
   messageWindow = new MessageWindow();
   g_messageWindow = messageWindow;
   messageWindow->SetVisible(1);
@@ -88,6 +94,7 @@ Result App::StartScene() {
 }
 
 Result App::StepFrame() {
+  if (inputManager) inputManager->Poll(InputState, IsActive() ? 1 : 0);
   const int kRestart = 11;
   if (InputState[kRestart]) {
     InputState[kRestart] = 0;
@@ -113,6 +120,7 @@ Result App::ReleaseSceneResources() {
 }
 
 Result App::ShutdownApp() {
+  inputManager.reset();
   delete messageWindow;
   messageWindow = nullptr;
   g_messageWindow = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/Stopwatch.h"
 
 class MessageWindow;
+class InputDeviceManager;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -128,6 +130,7 @@ class App : public AppFramework {
 
   // --- managers (created by InitApp, deleted by ShutdownApp)
   MessageWindow* messageWindow = nullptr;  // also reachable as g_messageWindow
+  std::unique_ptr<InputDeviceManager> inputManager;
 
  private:
   struct SceneOps {
