@@ -1,6 +1,7 @@
 #include "platform/ConfigFile.h"
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -53,7 +54,13 @@ bool ReadConfigFile(const std::string& name, std::string& bytes) {
   if (!fs::is_regular_file(*path, ec)) return false;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // libstdc++ reports a failed read(2) by throwing from the stream buffer.
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    bytes.clear();
+    return false;
+  }
   return !in.bad();
 }
 
