@@ -8,6 +8,8 @@
 #include "engine/PopupMenu.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
+#include "engine/ActionMap.h"
+#include "engine/InputDeviceManager.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -76,6 +78,10 @@ Result App::InitApp() {
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
   if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
+  // Without input devices only the mouse buttons reach InputState.
+  inputManager = std::make_unique<InputDeviceManager>();
+  inputManager->Create(kActionMapId, &host_, Device(), caption_, BuildActionMap());
+  inputManager->SetMessageForwarder([this](const platform::Message& m) { HandleMessage(m); });
   soundEffects = std::make_unique<SoundEffectManager>();
   soundEffects->Init(audio_);
   musicPlayer = std::make_unique<MusicPlayer>();
@@ -143,6 +149,7 @@ Result App::StartScene() {
 }
 
 Result App::StepFrame() {
+  if (inputManager) inputManager->Poll(InputState, IsActive() ? 1 : 0);
   const int kRestart = 11;
   if (InputState[kRestart]) {
     InputState[kRestart] = 0;
@@ -179,6 +186,7 @@ Result App::ShutdownApp() {
   combinationTable.clear();
   mapItems.clear();
   messageWindow.reset();
+  inputManager.reset();
   g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();

@@ -19,6 +19,7 @@ struct ReadReport;
 class PopupMenu;
 class Sprite;
 class TextLabel;
+class InputDeviceManager;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -149,6 +150,7 @@ class App : public AppFramework {
   std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
   std::unique_ptr<SoundEffectManager> soundEffects;
   std::unique_ptr<MusicPlayer> musicPlayer;
+  std::unique_ptr<InputDeviceManager> inputManager;
 
   // --- game data: the token file, the masters, the games and the stage
   //     (data/). Each table owns the records it holds (see data/Records.h).
@@ -212,9 +214,6 @@ class App : public AppFramework {
   void StopMusic();
   void OpenKeyConfiguration();
 
-  // title: provisional, replaced at merge: until the input manager is here,
-  // how often the title asked for the key-configuration screen.
-  int keyConfigurationsOpened = 0;
 
  private:
   struct SceneOps {

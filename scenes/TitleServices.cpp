@@ -1,5 +1,6 @@
 // The music and key-configuration services the title calls, in one place.
 #include "app/App.h"
+#include "engine/InputDeviceManager.h"
 #include "engine/MusicPlayer.h"
 
 void App::PlayMusic(const std::string& file) {
@@ -10,6 +11,7 @@ void App::StopMusic() {
   if (musicPlayer) musicPlayer->Stop();
 }
 
-// title: provisional, replaced at merge by inputManager->ConfigureDevices()
-// (the screen is modal: the game waits until it is closed).
-void App::OpenKeyConfiguration() { ++keyConfigurationsOpened; }
+// The screen is modal: the game waits until it is closed.
+void App::OpenKeyConfiguration() {
+  if (inputManager) inputManager->ConfigureDevices();
+}

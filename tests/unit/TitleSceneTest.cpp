@@ -72,7 +72,16 @@ class TitleSceneTest : public ::testing::Test {
   }
   // What the title asked of the music player and the input manager.
   const std::string& MusicPlaying() { return app.musicPlayer->CurrentFile(); }
-  int KeyConfigurationsOpened() { return app.keyConfigurationsOpened; }
+  // The key-configuration screen is modal and reads the raw input queued for
+  // it: each Escape it takes closes one opening of the screen.
+  void QueueEscapes(int n) {
+    for (int i = 0; i < n; ++i) {
+      host.QueueRawInput({platform::RawInput::Type::KeyDown, 0, kEscapeScancode, 0});
+      host.QueueRawInput({platform::RawInput::Type::KeyUp, 0, kEscapeScancode, 0});
+    }
+  }
+  int KeyConfigurationsOpened() { return static_cast<int>(2 - host.PendingRawInputs() / 2); }
+  static constexpr int kEscapeScancode = 41;
 
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
@@ -280,6 +289,7 @@ TEST_F(TitleSceneTest, KeyConfigurationOpensOncePerPress) {
   Steps(4);
   Release(kUp);
   ASSERT_EQ(Menu().GetSelection(), "Table1：キーコンフィグ");
+  QueueEscapes(2);
   Hold(kDecide);
   Steps(4);
   EXPECT_EQ(KeyConfigurationsOpened(), 1);
