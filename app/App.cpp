@@ -5,6 +5,11 @@
 #include "engine/SoundEffectManager.h"
 #include "data/TokenFile.h"
 #include "platform/Cp932.h"
+#include "engine/PopupMenu.h"
+#include "engine/ScreenObject.h"
+#include "engine/TextLabel.h"
+#include "engine/ActionMap.h"
+#include "engine/InputDeviceManager.h"
 #include "script/MessageWindow.h"
 
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
@@ -74,6 +79,10 @@ Result App::InitApp() {
   MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
   TextLabel::SetDevice(Device());
   if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
+  // Without input devices only the mouse buttons reach InputState.
+  inputManager = std::make_unique<InputDeviceManager>();
+  inputManager->Create(kActionMapId, &host_, Device(), caption_, BuildActionMap());
+  inputManager->SetMessageForwarder([this](const platform::Message& m) { HandleMessage(m); });
   soundEffects = std::make_unique<SoundEffectManager>();
   soundEffects->Init(audio_);
   musicPlayer = std::make_unique<MusicPlayer>();
@@ -103,11 +112,13 @@ Result App::LoadSceneResources() {
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
+  PopupMenu::CreateSharedResources(Device());
   for (Stopwatch& timer : sceneTimers) {
     timer.Reset();
     sceneLabels.push_back(std::make_unique<TextLabel>());
     sceneLabels.back()->Create("ＭＳ ゴシック", 16, 1);
   }
+  scenePopupMenus.clear();
   // Fresh paths for the new scene; sounds registered earlier in this load
   // (the battle's shared ones) stay registered.
   if (soundEffects) soundEffects->Init(audio_);
@@ -143,6 +154,7 @@ Result App::StartScene() {
 }
 
 Result App::StepFrame() {
+  if (inputManager) inputManager->Poll(InputState, IsActive() ? 1 : 0);
   const int kRestart = 11;
   if (InputState[kRestart]) {
     InputState[kRestart] = 0;
@@ -167,6 +179,7 @@ Result App::ReleaseSceneResources() {
   const Result r = scene ? (this->*scene->release)() : kFail;
   if (soundEffects) soundEffects->ReleaseAll();
   MeshManager::ReleaseAll();
+  PopupMenu::ReleaseSharedResources();
   return r;
 }
 
@@ -179,6 +192,7 @@ Result App::ShutdownApp() {
   combinationTable.clear();
   mapItems.clear();
   messageWindow.reset();
+  inputManager.reset();
   g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();

@@ -17,6 +17,10 @@ class MusicPlayer;
 class SoundEffectManager;
 class TokenFile;
 struct ReadReport;
+class PopupMenu;
+class Sprite;
+class TextLabel;
+class InputDeviceManager;
 
 // Scene ids (SceneIndex values).
 namespace SceneId {
@@ -122,6 +126,9 @@ class App : public AppFramework {
   std::array<int, 255> InputState{};
   std::array<Stopwatch, 10> sceneTimers;
   std::vector<std::unique_ptr<TextLabel>> sceneLabels;  // ten per scene, one per scene timer
+  // The scene's popup menus; emptied at every scene load, each menu belongs
+  // to the scene that made it.
+  std::vector<PopupMenu*> scenePopupMenus;
 
   // --- money
   int money = 0;
@@ -145,6 +152,7 @@ class App : public AppFramework {
   std::unique_ptr<MessageWindow> messageWindow;  // also reachable as g_messageWindow
   std::unique_ptr<SoundEffectManager> soundEffects;
   std::unique_ptr<MusicPlayer> musicPlayer;
+  std::unique_ptr<InputDeviceManager> inputManager;
 
   // --- game data: the token file, the masters, the games and the stage
   //     (data/). Each table owns the records it holds (see data/Records.h).
@@ -190,6 +198,24 @@ class App : public AppFramework {
   bool DataFileExists(const std::string& path) const;
   void ReportDataFile(const std::string& path, const ReadReport& report);
   void ReportDataProblem(const std::string& path, const std::string& why);
+
+  // --- title scene (scene 0): the title picture, the blinking "press a key"
+  // label and the menu (also scenePopupMenus[0]); sceneWork holds the label's
+  // blink direction (1 brighter, 0 darker). Scene timers: 0 blinks, 1 paces
+  // the menu keys, 7 the fade.
+  std::unique_ptr<Sprite> titlePicture;
+  std::unique_ptr<TextLabel> titleLabel;
+  std::unique_ptr<PopupMenu> titleMenu;
+  // One step of the title's fade of every object toward `target`; 1 while
+  // fading, 0 once there.
+  int StepTitleFade(int target, int fadeIn, int step);
+
+  // The music and key-configuration services the title calls, in one file
+  // (scenes/TitleServices.cpp).
+  void PlayMusic(const std::string& file);
+  void StopMusic();
+  void OpenKeyConfiguration();
+
 
  private:
   struct SceneOps {

@@ -137,6 +137,11 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes) {
   auto target = ResolveForWrite(gamePath);
   if (!target) return false;
+  return WriteFileAtomic(*target, bytes);
+}
+
+bool WriteFileAtomic(const fs::path& targetPath, const std::string& bytes) {
+  const fs::path* target = &targetPath;
   const fs::path temp = target->parent_path() /
                         (target->filename().string() + ".tmp" + std::to_string(getpid()));
 

@@ -44,6 +44,10 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes);
 // returned.
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes);
 
+// The same for a file outside the game folder, named by its real path (the
+// player's configuration files).
+bool WriteFileAtomic(const std::filesystem::path& target, const std::string& bytes);
+
 // Tests: called before each step of WriteGameFileAtomic with the step's name
 // ("open", "write", "sync", "close", "rename"); returning true makes it fail.
 void SetWriteFaultInjector(std::function<bool(const char* step)> injector);

@@ -48,6 +48,7 @@ class HeadlessHost final : public platform::Host {
   void Post(platform::MessageId id, std::int64_t wParam = 0);
   // Delivered to the sink at the next PeekMessage, like window-system events.
   void QueueRawInput(const platform::RawInput& input) { rawInputs_.push_back(input); }
+  size_t PendingRawInputs() const { return rawInputs_.size(); }
   void SetMinimised(bool minimised) { minimised_ = minimised; }
   void FailWindowCreation(bool fail) { failWindow_ = fail; }
   void FailDeviceCreation(bool fail) { failDevice_ = fail; }

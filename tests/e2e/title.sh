@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The title, played as a player would on the real game under Xvfb: "Yes" to
+# the window-mode question (Return on SDL's box), wait for the title picture
+# to fade in, press Space, move in the menu with Down until the cursor is on
+# "最初から始める", choose it with Space and see the title go; then close the
+# window and answer "Yes" (exit code 0). Keys are real X key events (xdotool).
+#
+# Screenshots are checked against facts rather than golden images: the title
+# picture covers x 90..720, y 100..200 of the client area (where the sprite
+# is placed), the "Push Spase Key!!" label blinks, the menu frame appears at
+# (20, 440) once Space was pressed, and the picture is gone after the choice.
+# The music is captured through SDL's disk audio driver and must not be
+# silent while the title plays.
+#
+# The screenshots stay in <build folder>/e2e-title/; with TG_UPDATE_DOCS=1 the
+# phase-1 and menu pictures are also copied to docs/ of the source tree.
+#   title.sh <tessarin-grux> <build folder>
+set -u
+exe=$1
+build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xwininfo xdotool import convert compare timeout; do
+  command -v "$tool" >/dev/null || { echo "title.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
+done
+if [ -z "${TG_TITLE_TEST_INNER:-}" ]; then
+  export TG_TITLE_TEST_INNER=1
+  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+shots="$build/e2e-title"
+rm -rf "$shots"
+mkdir -p "$shots"
+log="$shots/game-output.txt"
+mix="$shots/mix.raw"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
+unset TG_TEST_MESSAGEBOX_ANSWERS
+cd "$build"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- game output:"; cat "$log"
+  echo "--- screenshots in $shots"
+  exit 1
+}
+
+# The SDL host is built in its own branch; until it is here the executable
+# says so and there is nothing to play.
+skip_if_no_host() {
+  if grep -q "window system is not built yet" "$log"; then
+    echo "SKIP: this build's tessarin-grux has no SDL window system yet:"
+    cat "$log"
+    exit 77
+  fi
+}
+
+find_window() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1; exit}'; }
+wait_window() {
+  local w
+  for _ in $(seq 100); do
+    w=$(find_window "$1")
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+press() {  # press WINDOW KEY: focus the window and type the key
+  xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.2
+  xdotool key "$2"
+}
+hold() {  # hold KEY SECONDS: a real press held for a while (the game polls every 0.033 s)
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# shot NAME: the client area (800 x 600) as $shots/NAME.png
+origin=
+shot() {
+  import -window root "$shots/screen.png" 2>/dev/null || fail "cannot take a screenshot"
+  convert "$shots/screen.png" -crop "800x600+$origin" +repage "$shots/$1.png"
+}
+# gray mean (0..1) of a rectangle W H X Y of a screenshot
+mean() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:mean]" info:; }
+# brightest gray value (0..1) of a rectangle
+brightest() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:maxima]" info:; }
+# bounding box "W H X Y" of what is not black in a rectangle
+bbox() {
+  convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz 4% -format "%@" info: |
+    sed 's/[x+]/ /g'
+}
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
+
+# The row (1..3) of the title menu the cursor is on: the only row that
+# changes from frame to frame, since the cursor blinks and nothing else
+# moves there.
+cursor_row() {
+  local n row best=0 bestrow=0
+  for n in 1 2 3; do shot "cursor$n"; sleep 0.07; done
+  for row in 1 2 3; do
+    local y=$((446 + 24 * (row - 1))) lo=2 hi=-1 v
+    for n in 1 2 3; do
+      v=$(mean "cursor$n" 145 24 35 "$y")
+      lo=$(awk -v a="$lo" -v b="$v" 'BEGIN { print (b < a) ? b : a }')
+      hi=$(awk -v a="$hi" -v b="$v" 'BEGIN { print (b > a) ? b : a }')
+    done
+    local range
+    range=$(awk -v a="$hi" -v b="$lo" 'BEGIN { print a - b }')
+    if gt "$range" "$best"; then best=$range; bestrow=$row; fi
+  done
+  echo "$bestrow"
+}
+
+# --- start: "Yes" to the window-mode question
+"$exe" >"$log" 2>&1 &
+pid=$!
+box=$(wait_window "確認") || { wait "$pid"; skip_if_no_host; fail "no window-mode question"; }
+press "$box" Return
+win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
+origin=$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}')
+xdotool windowfocus "$win" 2>/dev/null
+
+# --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label blinks
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
+shot phase1
+read -r w h x y <<<"$(bbox phase1 800 400 0 0)"
+echo "title picture: ${w}x${h} at ($x, $y)"
+near "$x" 90 && near "$y" 100 && near "$w" 630 && near "$h" 100 ||
+  fail "the title picture is ${w}x${h} at ($x, $y), not 630x100 at (90, 100)"
+gt "$(mean phase1 600 90 105 105)" 0.05 || fail "the title picture is dark: not faded in"
+gt 0.05 "$(brightest phase1 175 90 20 440)" || fail "something is drawn where the menu will be, before Space"
+
+label=()
+for n in 1 2 3 4 5 6 7 8; do
+  shot "label$n"
+  label+=("$(brightest "label$n" 300 50 320 478)")
+  sleep 0.15
+done
+echo "label brightness over 1.2 s: ${label[*]}"
+lo=$(printf '%s\n' "${label[@]}" | sort -g | head -1)
+hi=$(printf '%s\n' "${label[@]}" | sort -g | tail -1)
+gt "$hi" 0.6 || fail "the label never shows brightly (brightest $hi)"
+gt "$(awk -v a="$hi" -v b="$lo" 'BEGIN { print a - b }')" 0.4 || fail "the label does not blink ($lo..$hi)"
+
+# The music played through the title so far.
+sleep 0.5
+bytes=$(stat -c %s "$mix" 2>/dev/null || echo 0)
+loud=$(head -c "$bytes" "$mix" 2>/dev/null | tr -d '\0' | wc -c)
+echo "captured mix: $bytes bytes, $loud not zero"
+[ "$bytes" -gt 0 ] || fail "no audio was captured (SDL disk driver)"
+[ $((loud * 100)) -gt "$bytes" ] || fail "the captured mix is silent while the title music plays"
+
+# --- phase 2: Space shows the menu
+hold space 0.08
+sleep 0.4
+shot menu
+gt "$(mean menu 175 90 20 440)" 0.02 || fail "no menu frame at (20, 440) after Space"
+gt "$(brightest menu 145 72 35 446)" 0.5 || fail "no menu texts in the frame after Space"
+gt 0.05 "$(brightest menu 300 50 320 478)" || fail "the label is still shown with the menu"
+
+# Down until the cursor is on "最初から始める" (row 2). A short tap may fall
+# between two of the menu's 0.1 s looks at the keys, or be seen twice; the
+# player simply looks again.
+row=$(cursor_row)
+echo "cursor on row $row"
+for _ in $(seq 10); do
+  [ "$row" = 2 ] && break
+  hold Down 0.1
+  sleep 0.3
+  row=$(cursor_row)
+  echo "cursor on row $row"
+done
+[ "$row" = 2 ] || fail "the cursor never reached \"最初から始める\""
+shot chosen
+
+# --- choose it: the title fades out (51 steps) and the prologue follows
+hold space 0.15
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the game ended after the choice"
+shot after
+convert "$shots/phase1.png" -crop 630x100+90+100 +repage "$shots/title-before.png"
+convert "$shots/after.png" -crop 630x100+90+100 +repage "$shots/title-after.png"
+diff=$(compare -metric RMSE "$shots/title-before.png" "$shots/title-after.png" null: 2>&1 |
+  sed -n 's/.*(\(.*\)).*/\1/p')
+echo "title region after the choice differs by $diff (RMSE, 0..1)"
+gt "$diff" 0.1 || fail "the title picture is still there after choosing a new game"
+
+# --- close the window and answer "Yes"
+press "$win" alt+F4
+box=$(wait_window "終了確認") || fail "no exit confirmation"
+press "$box" Return
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
+
+if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
+  mkdir -p "$here/../../docs"
+  cp "$shots/label1.png" "$here/../../docs/title-phase1.png"
+  cp "$shots/chosen.png" "$here/../../docs/title-menu.png"
+fi
+rm -f "$shots/screen.png"
+echo "title: ok"
