@@ -85,10 +85,8 @@ Result AppFramework::InitGraphics() {
   return kOk;
 }
 
-Result AppFramework::CreateStateBlocks() {
-  gfx::GraphicsDevice& d = *device_;
+void SetDefaultRenderStates(gfx::GraphicsDevice& d) {
   namespace G = gfx;
-  d.BeginStateBlock();
   d.SetRenderState(RenderState::CullMode, G::Cull::CCW);
   d.SetRenderState(RenderState::Lighting, 1);
   d.SetRenderState(RenderState::ShadeMode, G::Shade::Gouraud);
@@ -116,12 +114,22 @@ Result AppFramework::CreateStateBlocks() {
   d.SetTextureStageState(TextureStageState::MipFilter, G::Filter::None);
   d.SetRenderState(RenderState::FillMode, G::Fill::Solid);
   d.SetRenderState(RenderState::AlphaTestEnable, 0);
-  defaultStateBlock_ = d.EndStateBlock();
+}
 
-  d.BeginStateBlock();
+void SetAlphaBlendStates(gfx::GraphicsDevice& d) {
+  namespace G = gfx;
   d.SetRenderState(RenderState::AlphaBlendEnable, 1);
   d.SetRenderState(RenderState::SrcBlend, G::Blend::SrcAlpha);
   d.SetRenderState(RenderState::DestBlend, G::Blend::InvSrcAlpha);
+}
+
+Result AppFramework::CreateStateBlocks() {
+  gfx::GraphicsDevice& d = *device_;
+  d.BeginStateBlock();
+  SetDefaultRenderStates(d);
+  defaultStateBlock_ = d.EndStateBlock();
+  d.BeginStateBlock();
+  SetAlphaBlendStates(d);
   alphaBlendStateBlock_ = d.EndStateBlock();
   return kOk;
 }

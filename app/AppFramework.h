@@ -18,6 +18,11 @@ struct Viewport {
   float minZ = 0.0f, maxZ = 1.0f;
 };
 
+// The states the game's two recorded state blocks hold: the default block
+// (applied at start and at every scene start) and the alpha-blend block.
+void SetDefaultRenderStates(gfx::GraphicsDevice& device);
+void SetAlphaBlendStates(gfx::GraphicsDevice& device);
+
 // The base of the one App: it owns the window, the graphics device, the audio
 // backend's lifetime, the two recorded state blocks and light 0, and runs the
 // message loop with its fixed logic period. It knows nothing of the game: it

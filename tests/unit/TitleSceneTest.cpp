@@ -72,15 +72,14 @@ class TitleSceneTest : public ::testing::Test {
   }
   // What the title asked of the music player and the input manager.
   const std::string& MusicPlaying() { return app.musicPlayer->CurrentFile(); }
-  // The key-configuration screen is modal and reads the raw input queued for
-  // it: each Escape it takes closes one opening of the screen.
-  void QueueEscapes(int n) {
-    for (int i = 0; i < n; ++i) {
-      host.QueueRawInput({platform::RawInput::Type::KeyDown, 0, kEscapeScancode, 0});
-      host.QueueRawInput({platform::RawInput::Type::KeyUp, 0, kEscapeScancode, 0});
-    }
+  // The key-configuration screen is modal and gathers the raw input queued on
+  // the host (the title's own steps here do not): an Escape pressed for it is
+  // taken only when the screen opens, and closes it.
+  void QueueEscape() {
+    host.QueueRawInput({platform::RawInput::Type::KeyDown, 0, kEscapeScancode, 0});
+    host.QueueRawInput({platform::RawInput::Type::KeyUp, 0, kEscapeScancode, 0});
   }
-  int KeyConfigurationsOpened() { return static_cast<int>(2 - host.PendingRawInputs() / 2); }
+  bool ScreenTookTheEscape() const { return host.PendingRawInputs() == 0; }
   static constexpr int kEscapeScancode = 41;
 
   platform::ManualClock clock{50000};
@@ -289,13 +288,14 @@ TEST_F(TitleSceneTest, KeyConfigurationOpensOncePerPress) {
   Steps(4);
   Release(kUp);
   ASSERT_EQ(Menu().GetSelection(), "Table1：キーコンフィグ");
-  QueueEscapes(2);
+  QueueEscape();
   Hold(kDecide);
   Steps(4);
-  EXPECT_EQ(KeyConfigurationsOpened(), 1);
+  EXPECT_TRUE(ScreenTookTheEscape());
   EXPECT_EQ(app.InputState[kDecide], 0);  // cleared before the screen opened
+  QueueEscape();
   Steps(8);
-  EXPECT_EQ(KeyConfigurationsOpened(), 1);
+  EXPECT_FALSE(ScreenTookTheEscape()) << "the screen opened again without a new press";
   EXPECT_EQ(app.ScenePhase, 2);
 }
 
