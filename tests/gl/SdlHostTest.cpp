@@ -113,10 +113,12 @@ TEST_F(GlFixture, TheGameRunsOnTheRealHostAndEndsOnYes) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "確認");
   EXPECT_EQ(boxes[1].caption, "終了確認");
-  // Ten steps at most once per 0.033 s, and a frame on every pass between.
+  // Ten steps at most once per 0.033 s, each followed by its frame (the loop
+  // sleeps until the next step is due, so it does not draw the same picture
+  // again in between).
   EXPECT_EQ(steps, ClosingApp::kSteps);
   EXPECT_GE(elapsed, 9u * 33u);
-  EXPECT_GT(draws, steps);
+  EXPECT_GE(draws, steps);
 }
 
 }  // namespace
