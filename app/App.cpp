@@ -3,6 +3,7 @@
 #include "engine/MeshManager.h"
 #include "engine/MusicPlayer.h"
 #include "engine/SoundEffectManager.h"
+#include "engine/TextureManager.h"
 #include "data/TokenFile.h"
 #include "platform/Cp932.h"
 #include "engine/PopupMenu.h"
@@ -49,6 +50,11 @@ App::~App() {
   soundEffects.reset();
   musicPlayer.reset();
   MusicPlayer::ReleaseGraph();
+  // Textures made on this App's device go before the device does.
+  sceneSprite.reset();
+  moneyDisplay.reset();
+  pointerSprite.reset();
+  if (TextureManager::Device() == Device()) TextureManager::ReleaseAll();
 }
 
 const App::SceneOps* App::CurrentScene() const {
@@ -75,6 +81,7 @@ bool App::ChangeMoney(int delta) {
 }
 
 Result App::InitApp() {
+  TextureManager::Init("GameData\\Texture\\", Device());
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
   TextLabel::SetDevice(Device());
@@ -90,6 +97,7 @@ Result App::InitApp() {
   messageWindow = std::make_unique<MessageWindow>();
   g_messageWindow = messageWindow.get();
   messageWindow->SetVisible(1);
+  pointerSprite = std::make_unique<Sprite>();
 
   // The masters and the save slots, stopping at the first that fails.
   dataProblem.clear();
@@ -108,6 +116,10 @@ Result App::LoadSceneResources() {
   ScenePhase = 0;
   sceneWork = 0;
   InputState.fill(0);
+  if (pointerSprite) {
+    pointerSprite->SetTexture("MouseCursor1.tga");
+    pointerSprite->Init(100, 100, 0.9f, 32, 48, 0, 255, 0);
+  }
   // Releasing the meshes made the manager forget the device.
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
@@ -118,6 +130,9 @@ Result App::LoadSceneResources() {
     sceneLabels.push_back(std::make_unique<TextLabel>());
     sceneLabels.back()->Create("ＭＳ ゴシック", 16, 1);
   }
+  sceneSprite = std::make_unique<Sprite>();
+  moneyDisplay = std::make_unique<NumberDisplay>();
+  moneyDisplay->Load("Number1.tga");
   scenePopupMenus.clear();
   // Fresh paths for the new scene; sounds registered earlier in this load
   // (the battle's shared ones) stay registered.
@@ -134,6 +149,7 @@ Result App::LoadSceneResources() {
 }
 
 Result App::StartScene() {
+  if (sceneSprite) sceneSprite->Init(0, 0, 1.0f, 100, 50, 0, 0, 0);
   if (messageWindow) {
     MessageWindowLayout layout;
     layout.background = {10, 10, 0.9f, 620, 290, 0};
@@ -148,6 +164,8 @@ Result App::StartScene() {
     messageWindow->SetLayout(layout);
     messageWindow->SetAlphaAll(255);
   }
+  // Invisible until a scene raises its alpha.
+  if (moneyDisplay) moneyDisplay->SetColor(0, 0, 255, 0);
   ApplyDefaultStates();
   const SceneOps* scene = CurrentScene();
   return scene ? (this->*scene->start)() : kFail;
@@ -175,6 +193,8 @@ Result App::DrawScene() {
 
 Result App::ReleaseSceneResources() {
   sceneLabels.clear();  // deletes the scene's ten labels
+  sceneSprite.reset();
+  moneyDisplay.reset();
   const SceneOps* scene = CurrentScene();
   const Result r = scene ? (this->*scene->release)() : kFail;
   if (soundEffects) soundEffects->ReleaseAll();
@@ -196,7 +216,9 @@ Result App::ShutdownApp() {
   g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();
+  pointerSprite.reset();
   MusicPlayer::ReleaseGraph();
+  TextureManager::ReleaseAll();
   tokenFile.reset();
   return kOk;
 }

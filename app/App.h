@@ -9,6 +9,8 @@
 #include "app/AppFramework.h"
 #include "data/Records.h"
 #include "data/TokenList.h"
+#include "engine/NumberDisplay.h"
+#include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
 
@@ -153,6 +155,12 @@ class App : public AppFramework {
   std::unique_ptr<SoundEffectManager> soundEffects;
   std::unique_ptr<MusicPlayer> musicPlayer;
   std::unique_ptr<InputDeviceManager> inputManager;
+  // The shops and the garage move it to the selected button.
+  std::unique_ptr<Sprite> pointerSprite;
+
+  // --- per-scene shared objects (hook 1 creates them, hook 5 deletes them)
+  std::unique_ptr<Sprite> sceneSprite;
+  std::unique_ptr<NumberDisplay> moneyDisplay;
 
   // --- game data: the token file, the masters, the games and the stage
   //     (data/). Each table owns the records it holds (see data/Records.h).

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/MeshTextures.h"
+#include "engine/TextureManager.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/XFileLoader.h"
 
@@ -75,7 +75,7 @@ Result MeshManager::LoadXFile(MeshResource* resource, const std::string& name) {
     resource->materials.push_back(mat);
     resource->textures.push_back(
         m.textureFile.empty() ? nullptr
-                              : LoadMeshTexture(*t.device, t.textureFolder + m.textureFile));
+                              : LoadTextureFile(*t.device, t.textureFolder + m.textureFile, false));
   }
   resource->materialCount = static_cast<std::uint32_t>(resource->materials.size());
 

@@ -1,13 +1,37 @@
 #include "engine/ScreenObject.h"
 
+#include "engine/Math3D.h"
 #include "engine/TextureManager.h"
-
-// Placeholder bodies until the screen-object renderer lands: the state is
-// kept as specified, drawing does nothing.
+#include "platform/GraphicsDevice.h"
 
 namespace {
 int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+using gfx::RenderState;
+using gfx::TextureStageState;
+
+void SetLinearFilters(gfx::GraphicsDevice& dev) {
+  dev.SetTextureStageState(TextureStageState::MinFilter, gfx::Filter::Linear);
+  dev.SetTextureStageState(TextureStageState::MagFilter, gfx::Filter::Linear);
+}
+
+// What every quad leaves behind, whatever it found: no texture, depth test
+// on, no filtering.
+void ResetAfterQuad(gfx::GraphicsDevice& dev) {
+  dev.SetTexture(0, nullptr);
+  dev.SetRenderState(RenderState::ZEnable, 1);
+  dev.SetTextureStageState(TextureStageState::MinFilter, gfx::Filter::None);
+  dev.SetTextureStageState(TextureStageState::MagFilter, gfx::Filter::None);
+}
 }  // namespace
+
+void FillScreenQuad(gfx::ScreenVertex quad[4], float x, float y, float z, float w, float h,
+                    std::uint32_t color, const UVRect& uv) {
+  quad[0] = {x, y, z, 1.0f, color, uv.u0, uv.v0};
+  quad[1] = {x + w, y, z, 1.0f, color, uv.u1, uv.v0};
+  quad[2] = {x + w, y + h, z, 1.0f, color, uv.u1, uv.v1};
+  quad[3] = {x, y + h, z, 1.0f, color, uv.u0, uv.v1};
+}
 
 ScreenObject::ScreenObject() {
   for (Stopwatch& t : timers) t.Reset();
@@ -55,7 +79,18 @@ Result Sprite::Init(float px, float py, float pz, float pw, float ph, float pd, 
   zTest = flag;
   return kOk;
 }
-Result Sprite::Render() { return kOk; }
+Result Sprite::Render() {
+  gfx::GraphicsDevice* dev = TextureManager::Device();
+  if (!dev) return kOk;
+  dev->SetRenderState(RenderState::ZEnable, zTest ? 1 : 0);
+  if (filter) SetLinearFilters(*dev);
+  gfx::ScreenVertex quad[4];
+  FillScreenQuad(quad, x, y, z, w, h, color, uv);
+  if (texture) dev->SetTexture(0, texture);
+  dev->DrawScreenQuads(quad, 1);
+  ResetAfterQuad(*dev);
+  return kOk;
+}
 void Sprite::Move(float dx, float dy, float dz) { x += dx; y += dy; z += dz; }
 void Sprite::Shift(float dx, float dy, float dz) { x += dx; y += dy; z += dz; }
 void Sprite::SetSize(float pw, float ph, float pd) { w = pw; h = ph; d = pd; }
@@ -72,9 +107,22 @@ Result AnimatedSprite::SetFrames(std::vector<UVRect> f, float iv, float px, floa
   frameTimer.Reset();
   return kOk;
 }
-Result AnimatedSprite::Animate() { return kOk; }
+Result AnimatedSprite::Animate() {
+  // Nothing to show before SetFrames (or after an empty list).
+  if (frames.empty()) return kOk;
+  if (frameTimer.Elapsed() > interval) {
+    if (currentFrame >= frames.size()) currentFrame = 0;
+    uv = frames[currentFrame];
+    currentFrame = (currentFrame + 1) % frames.size();
+    frameTimer.Restart();
+  }
+  return kOk;
+}
 
-Quad3D::Quad3D() { w = h = d = 0; }
+Quad3D::Quad3D() {
+  x = y = z = 0;
+  w = h = d = 0;
+}
 Result Quad3D::Init(float px, float py, float pz, float pw, float ph, float pd, int a, int flag) {
   SetPosition(px, py, pz);
   SetSize(pw, ph, pd);
@@ -84,8 +132,37 @@ Result Quad3D::Init(float px, float py, float pz, float pw, float ph, float pd, 
   zTest = flag;
   return kOk;
 }
-Result Quad3D::SetMatrix(gfx::Matrix4) { return kOk; }
-Result Quad3D::Render() { return kOk; }
-void Quad3D::SetPosition(float px, float py, float pz) { x = px; y = py; z = pz; }
+Result Quad3D::SetMatrix(gfx::Matrix4 m) {
+  // Under the view matrix the inverse cancels out: the quad stays put in
+  // front of the camera.
+  if (zTest) return kOk;
+  gfx::Matrix4 inverse;
+  math::Inverse(m, inverse);
+  world = math::Multiply(translation, inverse);
+  return kOk;
+}
+Result Quad3D::Render() {
+  gfx::GraphicsDevice* dev = TextureManager::Device();
+  if (!dev) return kOk;
+  dev->SetRenderState(RenderState::Lighting, 0);
+  dev->SetRenderState(RenderState::ZEnable, zTest ? 1 : 0);
+  if (filter) SetLinearFilters(*dev);
+  const gfx::WorldVertex quad[4] = {{0, 0, 0, color, 0, 0},
+                                    {w, 0, 0, color, 1, 0},
+                                    {w, -h, -d, color, 1, 1},
+                                    {0, -h, -d, color, 0, 1}};
+  dev->SetTransform(gfx::TransformKind::World, world);
+  if (texture) dev->SetTexture(0, texture);
+  dev->DrawWorldQuads(quad, 1);
+  ResetAfterQuad(*dev);
+  dev->SetRenderState(RenderState::Lighting, 1);
+  return kOk;
+}
+void Quad3D::SetPosition(float px, float py, float pz) {
+  x = px;
+  y = py;
+  z = pz;
+  translation = math::Translation(px, py, pz);
+}
 void Quad3D::Move(float dx, float dy, float dz) { SetPosition(x + dx, y + dy, z + dz); }
 void Quad3D::SetSize(float pw, float ph, float pd) { w = pw; h = ph; d = pd; }

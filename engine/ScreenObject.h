@@ -62,6 +62,11 @@ class ScreenObject {
   std::array<std::int32_t, 10> flags{};
 };
 
+// The four corners of a screen quad (top-left, top-right, bottom-right,
+// bottom-left), rhw 1, one colour.
+void FillScreenQuad(gfx::ScreenVertex quad[4], float x, float y, float z, float w, float h,
+                    std::uint32_t color, const UVRect& uv);
+
 // A 2D quad in back-buffer pixels.
 class Sprite : public ScreenObject {
  public:

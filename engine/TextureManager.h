@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/Result.h"
@@ -16,7 +17,19 @@ class TextureManager {
   static Result Init(const std::string& folder, gfx::GraphicsDevice* device);
   static Result ReleaseAll();
   static Result Load(const std::string& name);
+  // Looks the name up with the folder in front, which no entry has: it
+  // reports kFail and every texture stays usable by the screen objects that
+  // hold it.
   static Result Unload(const std::string& name);
   static Result Get(gfx::Texture** out, const std::string& name);
   static gfx::GraphicsDevice* Device();
+  // How many entries the table holds (a failed load counts: it is cached).
+  static std::size_t EntryCount();
 };
+
+// Reads an image file by its game path and creates a texture of it. With
+// `colourKey` every exactly opaque black texel (0xFF000000) becomes fully
+// transparent (0x00000000); mesh textures and the .tga/.dds names load
+// without it. nullptr when the file is missing or not an image we read.
+std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
+                                              const std::string& gamePath, bool colourKey);

@@ -1,0 +1,219 @@
+// The texture manager: which names take the colour key, loading once per
+// name, failed loads cached, Unload's lookup, and the media-file search.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "engine/MediaFile.h"
+#include "engine/ScreenObject.h"
+#include "engine/TextureManager.h"
+#include "platform/Cp932.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/RecordingDevice.h"
+#include "tests/unit/ImageFiles.h"
+#include "tests/unit/TestGameFolder.h"
+
+namespace {
+
+using headless::RecordedTexture;
+
+// Opaque black, nearly black, translucent black, and a colour.
+const std::vector<std::uint32_t> kTexels = {0xFF000000u, 0xFF000001u, 0x80000000u, 0xFF336699u};
+const std::vector<std::uint32_t> kKeyed = {0x00000000u, 0xFF000001u, 0x80000000u, 0xFF336699u};
+
+class TextureManagerTest : public ::testing::Test {
+ protected:
+  TextureManagerTest() : folder(false) {
+    TextureManager::Init("GameData\\Texture\\", &device);
+  }
+  ~TextureManagerTest() override { TextureManager::ReleaseAll(); }
+
+  void PutTexture(const std::string& rel, const std::string& bytes) {
+    folder.Put("GameData/Texture/" + rel, bytes);
+  }
+  const RecordedTexture* Get(const std::string& name) {
+    gfx::Texture* t = reinterpret_cast<gfx::Texture*>(1);
+    EXPECT_EQ(TextureManager::Get(&t, name), kOk);
+    return static_cast<const RecordedTexture*>(t);
+  }
+
+  TestGameFolder folder;
+  headless::RecordingDevice device;
+};
+
+TEST_F(TextureManagerTest, TheNameDecidesTheColourKey) {
+  const std::string tga = imagefiles::Tga(4, 1, kTexels);
+  struct Case {
+    const char* name;      // the texture name (with '\' folders)
+    const char* file;      // where it is under GameData/Texture/
+    std::string bytes;
+    bool keyed;
+  };
+  const std::vector<Case> cases = {
+      {"Button\\YesButton.bmp", "Button/YesButton.bmp", imagefiles::Bmp24(4, 1, kTexels), true},
+      {"Skyboard1.bmp", "Skyboard1.bmp", imagefiles::Bmp24(4, 1, kTexels), true},
+      {"Number1.tga", "Number1.tga", tga, false},
+      {"Icon\\Bullet.dds", "Icon/Bullet.dds", imagefiles::Dds32(4, 1, kTexels), false},
+      // A substring test: a BMP with ".tga" before its extension is not keyed.
+      {"Odd.tga.bmp", "Odd.tga.bmp", imagefiles::Bmp24(4, 1, kTexels), false},
+      {"Odd.dds.bmp", "Odd.dds.bmp", imagefiles::Bmp24(4, 1, kTexels), false},
+      // ... and case-sensitive: ".TGA" is keyed like any other name.
+      {"Upper.TGA", "Upper.TGA", tga, true},
+      {"Upper.DDS", "Upper.DDS", imagefiles::Dds32(4, 1, kTexels), true},
+  };
+  for (const Case& c : cases) {
+    PutTexture(c.file, c.bytes);
+    const RecordedTexture* t = Get(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    // A BMP has no alpha: every texel comes out opaque, then the key applies.
+    std::vector<std::uint32_t> expected = kTexels;
+    if (c.bytes.compare(0, 2, "BM") == 0)
+      for (std::uint32_t& p : expected) p |= 0xFF000000u;
+    if (c.keyed)
+      for (std::uint32_t& p : expected)
+        if (p == 0xFF000000u) p = 0;
+    EXPECT_EQ(t->pixels, expected) << c.name;
+  }
+}
+
+TEST_F(TextureManagerTest, AKeyedDxtTextureIsExpandedSoTheKeyApplies) {
+  // One DXT1 block, colour 0 black and colour 1 white; texel 0 is colour 0.
+  const std::string block = {'\x00', '\x00', '\xFF', '\xFF', '\x04', '\x00', '\x00', '\x00'};
+  PutTexture("Block.DDS", imagefiles::Dds(imagefiles::CompressedHeader("DXT1", 4, 4), block));
+  PutTexture("Block.dds", imagefiles::Dds(imagefiles::CompressedHeader("DXT1", 4, 4), block));
+  const RecordedTexture* keyed = Get("Block.DDS");
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_FALSE(keyed->compressed);
+  EXPECT_EQ(keyed->pixels[0], 0x00000000u);  // black became transparent
+  EXPECT_EQ(keyed->pixels[1], 0xFFFFFFFFu);
+  const RecordedTexture* plain = Get("Block.dds");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->compressed);  // uploaded as stored
+}
+
+TEST_F(TextureManagerTest, ANameIsLoadedOnceAndShared) {
+  PutTexture("Number1.tga", imagefiles::Tga(4, 1, kTexels));
+  Sprite a, b;
+  a.SetTexture("Number1.tga");
+  b.SetTexture("Number1.tga");
+  ASSERT_NE(a.texture, nullptr);
+  EXPECT_EQ(a.texture, b.texture);
+  EXPECT_EQ(device.texturesCreated, 1);
+  // Another spelling is another entry, loaded again (the file is found
+  // whatever the case).
+  Sprite c;
+  c.SetTexture("number1.tga");
+  ASSERT_NE(c.texture, nullptr);
+  EXPECT_NE(c.texture, a.texture);
+  EXPECT_EQ(device.texturesCreated, 2);
+  // Load of a present name reads the file again and keeps the first texture.
+  EXPECT_EQ(TextureManager::Load("Number1.tga"), kOk);
+  EXPECT_EQ(device.texturesCreated, 3);
+  EXPECT_EQ(Get("Number1.tga"), a.texture);
+  EXPECT_EQ(TextureManager::EntryCount(), 2u);
+}
+
+TEST_F(TextureManagerTest, AFailedLoadIsCachedAndNeverRetried) {
+  EXPECT_EQ(Get("Missing.bmp"), nullptr);
+  PutTexture("Broken.bmp", "not an image");
+  EXPECT_EQ(Get("Broken.bmp"), nullptr);
+  EXPECT_EQ(TextureManager::EntryCount(), 2u);
+  // The files appear later: the names stay without texture.
+  PutTexture("Missing.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  PutTexture("Broken.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  EXPECT_EQ(Get("Missing.bmp"), nullptr);
+  EXPECT_EQ(Get("Broken.bmp"), nullptr);
+  EXPECT_EQ(device.texturesCreated, 0);
+  // A sprite given such a name draws untextured.
+  Sprite s;
+  s.SetTexture("Missing.bmp");
+  EXPECT_EQ(s.texture, nullptr);
+  EXPECT_EQ(s.textureName, "Missing.bmp");
+}
+
+TEST_F(TextureManagerTest, UnloadLooksForTheFolderAndSoKeepsTextures) {
+  PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  const RecordedTexture* t = Get("Pic.bmp");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(TextureManager::Unload("Pic.bmp"), kFail);
+  EXPECT_EQ(Get("Pic.bmp"), t);  // still there, still the same
+  EXPECT_EQ(device.texturesCreated, 1);
+  EXPECT_EQ(TextureManager::Unload("Never.bmp"), kFail);
+  // The only entry it can find is one stored under the folder's own prefix.
+  TextureManager::Load("GameData\\Texture\\Pic.bmp");
+  EXPECT_EQ(TextureManager::Unload("Pic.bmp"), kOk);
+  EXPECT_EQ(TextureManager::Unload("Pic.bmp"), kFail);
+  EXPECT_EQ(Get("Pic.bmp"), t);
+}
+
+TEST_F(TextureManagerTest, ReleaseAllEmptiesTheTable) {
+  PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  Get("Pic.bmp");
+  EXPECT_EQ(TextureManager::ReleaseAll(), kOk);
+  EXPECT_EQ(TextureManager::EntryCount(), 0u);
+  EXPECT_EQ(TextureManager::Device(), nullptr);
+}
+
+TEST_F(TextureManagerTest, MeshTexturesTakeNoKey) {
+  folder.Put("GameData/Texture/XFile/Tank.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  auto t = LoadTextureFile(device, "GameData\\Texture\\XFile\\Tank.bmp", false);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(static_cast<RecordedTexture*>(t.get())->pixels[0], 0xFF000000u);
+  EXPECT_EQ(LoadTextureFile(device, "GameData\\Texture\\XFile\\None.bmp", false), nullptr);
+}
+
+TEST_F(TextureManagerTest, FindMediaFileTriesThePathThenTheBareName) {
+  folder.Put("GameData/Texture/Here.tga", "x");
+  folder.Put("Loose.tga", "x");
+  std::string out;
+  EXPECT_EQ(FindMediaFile(out, "GameData\\Texture\\Here.tga"), kOk);
+  EXPECT_EQ(out, "GameData\\Texture\\Here.tga");
+  EXPECT_EQ(FindMediaFile(out, "GameData\\Texture\\Loose.tga"), kOk);
+  EXPECT_EQ(out, "Loose.tga");
+  EXPECT_EQ(FindMediaFile(out, "GameData\\Texture\\Nowhere.tga"), kFail);
+  EXPECT_EQ(out, "GameData\\Texture\\Nowhere.tga");
+  EXPECT_EQ(GetSdkMediaPath(), "");
+  // A 0x5C trail byte is not a folder separator: the bare name of
+  // "GameData\表.tga" is the whole "表.tga".
+  folder.Put(platform::Cp932ToUtf8("表.tga"), "x");
+  EXPECT_EQ(FindMediaFile(out, "Sub\\表.tga"), kOk);
+  EXPECT_EQ(out, "表.tga");
+  EXPECT_EQ(FindMediaFile(out, ""), kInvalidArg);
+  // A loose copy serves the manager as well.
+  folder.Put("Cursor.tga", imagefiles::Tga(4, 1, kTexels));
+  const RecordedTexture* t = Get("Cursor.tga");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->pixels, kTexels);
+}
+
+// The App's wiring: the pointer sprite, the scene sprite and the money
+// display on the demo textures.
+TEST(AppTexturesTest, SceneObjectsUseTheDemoTextures) {
+  TestGameFolder folder;
+  headless::HeadlessHost host;
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk);
+  ASSERT_TRUE(app.pointerSprite && app.sceneSprite && app.moneyDisplay);
+  EXPECT_EQ(app.pointerSprite->textureName, "MouseCursor1.tga");
+  EXPECT_NE(app.pointerSprite->texture, nullptr);
+  EXPECT_EQ(app.pointerSprite->x, 100);
+  EXPECT_EQ(app.pointerSprite->w, 32);
+  EXPECT_EQ(app.pointerSprite->h, 48);
+  EXPECT_NE(app.moneyDisplay->texture, nullptr);
+  EXPECT_EQ(app.moneyDisplay->color, 0x0000FF00u);  // green, invisible
+  EXPECT_EQ(app.sceneSprite->GetAlpha(), 0);
+  EXPECT_EQ(app.sceneSprite->z, 1.0f);
+  const auto* numbers = static_cast<const RecordedTexture*>(app.moneyDisplay->texture);
+  EXPECT_EQ(numbers->Width() % 10, 0);  // ten equal cells
+  // A scene change makes new per-scene objects; textures stay loaded.
+  gfx::Texture* before = app.moneyDisplay->texture;
+  app.ChangeScene(SceneId::Title);
+  EXPECT_EQ(app.moneyDisplay->texture, before);
+  EXPECT_EQ(app.ShutdownApp(), kOk);
+  EXPECT_EQ(app.pointerSprite, nullptr);
+  EXPECT_EQ(TextureManager::EntryCount(), 0u);
+}
+
+}  // namespace
