@@ -63,13 +63,7 @@ Result AppFramework::InitGraphics() {
   }
   device_->SetRenderState(RenderState::ZEnable, 1);
 
-  light0_ = gfx::Light{};
-  light0_.type = gfx::LightType::Directional;
-  light0_.diffuse = {0.8f, 0.8f, 0.8f, 0.0f};
-  light0_.specular = {0, 0, 0, 0};
-  light0_.ambient = {0.2f, 0.2f, 0.2f, 0.0f};
-  const float len = std::sqrt(0.0f + 1.8f * 1.8f + 1.0f);
-  light0_.direction = {0.0f, -1.8f / len, 1.0f / len};
+  light0_ = GameLight0();
   TextLabel::SetDevice(device_.get());
 
   if (Failed(InitApp())) {
@@ -83,6 +77,17 @@ Result AppFramework::InitGraphics() {
   device_->SetLight(0, light0_);
   device_->LightEnable(0, true);
   return kOk;
+}
+
+gfx::Light GameLight0() {
+  gfx::Light light;
+  light.type = gfx::LightType::Directional;
+  light.diffuse = {0.8f, 0.8f, 0.8f, 0.0f};
+  light.specular = {0, 0, 0, 0};
+  light.ambient = {0.2f, 0.2f, 0.2f, 0.0f};
+  const float len = std::sqrt(0.0f + 1.8f * 1.8f + 1.0f);
+  light.direction = {0.0f, -1.8f / len, 1.0f / len};
+  return light;
 }
 
 void SetDefaultRenderStates(gfx::GraphicsDevice& d) {

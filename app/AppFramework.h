@@ -18,6 +18,9 @@ struct Viewport {
   float minZ = 0.0f, maxZ = 1.0f;
 };
 
+// Light 0 as the game sets it: directional, from above and in front.
+gfx::Light GameLight0();
+
 // The states the game's two recorded state blocks hold: the default block
 // (applied at start and at every scene start) and the alpha-blend block.
 void SetDefaultRenderStates(gfx::GraphicsDevice& device);
