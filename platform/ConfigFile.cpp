@@ -49,19 +49,7 @@ std::optional<fs::path> ConfigFilePath(const std::string& name) {
 bool ReadConfigFile(const std::string& name, std::string& bytes) {
   bytes.clear();
   auto path = ConfigFilePath(name);
-  if (!path) return false;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return false;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return false;
-  // libstdc++ reports a failed read(2) by throwing from the stream buffer.
-  try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    bytes.clear();
-    return false;
-  }
-  return !in.bad();
+  return path && ReadWholeFile(*path, bytes);
 }
 
 bool WriteConfigFile(const std::string& name, const std::string& bytes) {

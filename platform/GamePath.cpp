@@ -117,12 +117,11 @@ bool GameFileExists(const std::string& gamePath) {
   return p && fs::is_regular_file(*p, ec);
 }
 
-bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
+bool ReadWholeFile(const fs::path& path, std::string& bytes) {
   bytes.clear();
-  auto p = ResolveExisting(gamePath);
   std::error_code ec;
-  if (!p || !fs::is_regular_file(*p, ec)) return false;
-  std::ifstream in(*p, std::ios::binary);
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // libstdc++ reports a failed read(2) by throwing from the stream buffer.
   try {
@@ -132,6 +131,12 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
     return false;
   }
   return !in.bad();
+}
+
+bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
+  bytes.clear();
+  auto p = ResolveExisting(gamePath);
+  return p && ReadWholeFile(*p, bytes);
 }
 
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes) {

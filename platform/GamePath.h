@@ -48,6 +48,9 @@ bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes);
 // player's configuration files).
 bool WriteFileAtomic(const std::filesystem::path& target, const std::string& bytes);
 
+// Reads a whole regular file; false when it is missing or cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
 // Tests: called before each step of WriteGameFileAtomic with the step's name
 // ("open", "write", "sync", "close", "rename"); returning true makes it fail.
 void SetWriteFaultInjector(std::function<bool(const char* step)> injector);

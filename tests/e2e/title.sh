@@ -38,39 +38,8 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- game output:"; cat "$log"
-  echo "--- screenshots in $shots"
-  exit 1
-}
-
-# The SDL host is built in its own branch; until it is here the executable
-# says so and there is nothing to play.
-skip_if_no_host() {
-  if grep -q "window system is not built yet" "$log"; then
-    echo "SKIP: this build's tessarin-grux has no SDL window system yet:"
-    cat "$log"
-    exit 77
-  fi
-}
-
-find_window() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1; exit}'; }
-wait_window() {
-  local w
-  for _ in $(seq 100); do
-    w=$(find_window "$1")
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-press() {  # press WINDOW KEY: focus the window and type the key
-  xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
-  xdotool key "$2"
-}
+# fail, find_window, wait_window, wait_gone and press.
+source "$here/x11.bash"
 hold() {  # hold KEY SECONDS: a real press held for a while (the game polls every 0.033 s)
   xdotool keydown "$1"
   sleep "$2"
@@ -118,7 +87,7 @@ cursor_row() {
 # --- start: "Yes" to the window-mode question
 "$exe" >"$log" 2>&1 &
 pid=$!
-box=$(wait_window "確認") || { wait "$pid"; skip_if_no_host; fail "no window-mode question"; }
+box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
 press "$box" Return
 win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
 origin=$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}')

@@ -8,6 +8,7 @@
 set -u
 exe=$1
 build=$2
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "window.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
 done
@@ -27,52 +28,9 @@ log=$(mktemp)
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -f "$log"' EXIT
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- game output:"; cat "$log"
-  exit 1
-}
-
-# Window id of the top-level window with exactly this caption, or nothing.
-find_window() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1; exit}'; }
-wait_window() {
-  local w
-  for _ in $(seq 100); do
-    w=$(find_window "$1")
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 50); do
-    [ -z "$(find_window "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-press() {  # press WINDOW KEY: focus the window and type the key
-  xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
-  xdotool key "$2"
-}
+# fail, find_window, wait_window, wait_gone and press.
+source "$here/x11.bash"
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-# Start-up needs the master files of GameData; say so instead of failing
-# when this build has none yet.
-skip_if_data_missing() {
-  grep -q "start-up failed" "$log" || return 0
-  local missing=""
-  for f in GameData/Data/PartsMaster.Dat GameData/Data/CombinationPartsMaster.Dat \
-           GameData/Data/MsgBoxCharaTexMaster.Dat GameData/Save/InitData.Dat; do
-    [ -e "$f" ] || missing="$missing $f"
-  done
-  if [ -n "$missing" ]; then
-    echo "SKIP: the game cannot start without its data files:$missing"
-    cat "$log"
-    exit 77
-  fi
-}
 
 start_game() {
   "$exe" >"$log" 2>&1 &
@@ -87,9 +45,9 @@ confirm="終了確認"
 start_game
 box=$(wait_window "$question") || fail "no window-mode question"
 press "$box" Return
-win=$(wait_window "$title") || { wait "$pid"; skip_if_data_missing; fail "no game window"; }
+win=$(wait_window "$title") || { wait "$pid"; fail "no game window"; }
 sleep 1
-kill -0 "$pid" 2>/dev/null || { wait "$pid"; skip_if_data_missing; fail "the game ended by itself"; }
+kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the game ended by itself"; }
 xwininfo -id "$win" | grep -q "Map State: IsViewable" || fail "the window is not shown"
 size=$(client_size "$win")
 [ "$size" = "800x600" ] || fail "client area is $size, not 800x600"

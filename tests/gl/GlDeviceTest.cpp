@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/AppFramework.h"
 #include "tests/gl/GlFixture.h"
 
 namespace {
@@ -15,29 +16,8 @@ constexpr std::uint32_t kClear = 0xFF102030u;
 
 // The states the game's default block sets, and light 0 as the game sets it.
 void ApplyGameDefaults(gfx::GraphicsDevice& d) {
-  namespace G = gfx;
-  d.SetRenderState(RenderState::CullMode, G::Cull::CCW);
-  d.SetRenderState(RenderState::Lighting, 1);
-  d.SetRenderState(RenderState::ZEnable, 1);
-  d.SetRenderState(RenderState::ZWriteEnable, 1);
-  d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-  d.SetRenderState(RenderState::SrcBlend, G::Blend::SrcAlpha);
-  d.SetRenderState(RenderState::DestBlend, G::Blend::InvSrcAlpha);
-  d.SetTextureStageState(TextureStageState::ColorOp, G::TextureOp::Modulate);
-  d.SetTextureStageState(TextureStageState::ColorArg1, G::TextureArg::Texture);
-  d.SetTextureStageState(TextureStageState::ColorArg2, G::TextureArg::Diffuse);
-  d.SetTextureStageState(TextureStageState::AlphaOp, G::TextureOp::Modulate);
-  d.SetTextureStageState(TextureStageState::AlphaArg1, G::TextureArg::Texture);
-  d.SetTextureStageState(TextureStageState::AlphaArg2, G::TextureArg::Diffuse);
-  d.SetTextureStageState(TextureStageState::MinFilter, G::Filter::None);
-  d.SetTextureStageState(TextureStageState::MagFilter, G::Filter::None);
-  gfx::Light light;
-  light.type = gfx::LightType::Directional;
-  light.diffuse = {0.8f, 0.8f, 0.8f, 0.0f};
-  light.ambient = {0.2f, 0.2f, 0.2f, 0.0f};
-  const float len = std::sqrt(1.8f * 1.8f + 1.0f);
-  light.direction = {0.0f, -1.8f / len, 1.0f / len};
-  d.SetLight(0, light);
+  SetDefaultRenderStates(d);
+  d.SetLight(0, GameLight0());
   d.LightEnable(0, true);
 }
 

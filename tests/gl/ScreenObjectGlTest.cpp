@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFramework.h"
 #include "engine/NumberDisplay.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextureManager.h"
@@ -18,26 +19,13 @@ using gfx::TextureStageState;
 
 constexpr std::uint32_t kClear = 0xFF102030u;
 
-// The parts of the game's default block a sprite relies on.
-void ApplyBlending(gfx::GraphicsDevice& d) {
-  d.SetRenderState(RenderState::Lighting, 1);
-  d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-  d.SetRenderState(RenderState::SrcBlend, gfx::Blend::SrcAlpha);
-  d.SetRenderState(RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-  d.SetTextureStageState(TextureStageState::ColorOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TextureStageState::ColorArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
-  d.SetTextureStageState(TextureStageState::AlphaOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TextureStageState::AlphaArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TextureStageState::AlphaArg2, gfx::TextureArg::Diffuse);
-}
 
 class ScreenObjectGlTest : public GlFixture {
  protected:
   void SetUp() override {
     GlFixture::SetUp();
     OpenDevice();
-    ApplyBlending(*device);
+    SetDefaultRenderStates(*device);
     TextureManager::Init("GameData\\Texture\\", device.get());
   }
   void TearDown() override {

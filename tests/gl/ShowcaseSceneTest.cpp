@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "GlFixture.h"
+#include "tests/gl/GlFixture.h"
 #include "app/AppFramework.h"
 #include "engine/Camera.h"
 #include "engine/Math3D.h"
