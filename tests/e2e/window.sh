@@ -18,10 +18,6 @@ if [ -z "${TG_WINDOW_TEST_INNER:-}" ]; then
 fi
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# In the sanitizer build the GLX driver's own one-time allocations, freed by
-# no one when it is unloaded, would turn the exit code into a leak report;
-# leaks are checked by the unit and offscreen tests, not here.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset TG_TEST_MESSAGEBOX_ANSWERS
 cd "$build"
 log=$(mktemp)

@@ -2,6 +2,11 @@
 # under Xvfb. Expects $log (the game's output) and $pid (the game), and $shots
 # (a screenshot folder) when there is one.
 
+# In the sanitizer build the GLX driver's own one-time allocations, freed by
+# no one when it is unloaded, would turn the exit code into a leak report;
+# leaks are checked by the unit and offscreen tests, not here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 fail() {
   echo "FAIL: $*"
   echo "--- game output:"; cat "$log"
