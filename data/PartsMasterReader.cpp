@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 
 namespace {
@@ -7,11 +8,6 @@ namespace {
 const char kHeader[] = "／／パーツ情報";
 const char kEnd[] = "／／パーツ情報終わり";
 const char kMark[] = "／／";
-
-bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
-  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
-  return false;
-}
 
 // N integers for levels 1..N into a table of N + 1 entries.
 bool ReadLevels(TokenCursor& c, std::vector<std::int32_t>& table, std::int64_t count,

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 #include "data/TokenFile.h"
 
@@ -20,11 +21,6 @@ const Section kPartSections[] = {
     {"／／ボディ", "／／ボディ終わり", kCategoryBody},
     {"／／キャタピラ", "／／キャタピラ終わり", kCategoryCaterpillar},
 };
-
-bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
-  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
-  return false;
-}
 
 bool TakeInt32(TokenCursor& c, std::int64_t& scratch, std::int32_t& field) {
   if (!c.TakeInt(scratch)) return false;
@@ -112,13 +108,7 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       auto part = std::make_unique<PartRecord>(*m);
       if (!TakeInt32(c, n, part->level) || !c.Take(owner))
         return Fail(report, c, "the part entry of " + name + " is cut short");
-      if (part->level < 1 || part->level > LevelCeiling(*part)) {
-        const std::int32_t mended = part->level < 1 ? 1 : LevelCeiling(*part);
-        report.notes.push_back("the level " + std::to_string(part->level) + " of " + name +
-                               " is outside 1.." + std::to_string(LevelCeiling(*part)) +
-                               "; read as " + std::to_string(mended));
-        part->level = mended;
-      }
+      ClampReadLevel(*part, report);
       part->owner = game.tanksByPilot.count(owner) ? owner : std::string(kNobody);
       game.AddPart(std::move(part));
     }

@@ -1,15 +1,11 @@
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 
 namespace {
 
 const char kMark[] = "／／";
-
-bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
-  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
-  return false;
-}
 
 bool TakeVec3(TokenCursor& c, gfx::Vec3& v) { return c.TakeFloat(v.x) && c.TakeFloat(v.y) && c.TakeFloat(v.z); }
 
@@ -133,13 +129,7 @@ bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stag
       if (!m) return Fail(report, c, "the part " + name + " is not in the parts master");
       auto part = std::make_unique<PartRecord>(*m);
       if (!c.TakeInt(part->level)) return Fail(report, c, "the part entry of " + name + " is cut short");
-      if (part->level < 1 || part->level > LevelCeiling(*part)) {
-        const std::int32_t mended = part->level < 1 ? 1 : LevelCeiling(*part);
-        report.notes.push_back("the level " + std::to_string(part->level) + " of " + name +
-                               " is outside 1.." + std::to_string(LevelCeiling(*part)) +
-                               "; read as " + std::to_string(mended));
-        part->level = mended;
-      }
+      ClampReadLevel(*part, report);
       // The owner is there only when it names an enemy of this stage.
       if (!c.AtEnd() && stage.enemies.count(c.Peek())) c.Take(part->owner);
       else part->owner = kNobody;

@@ -1,0 +1,26 @@
+#pragma once
+// What the data readers share: how they report a malformed file, and how a
+// level read from a file is kept within the part's levels.
+#include <string>
+
+#include "data/DataReaders.h"
+#include "data/Records.h"
+#include "data/TokenCursor.h"
+
+// Records why the file is unusable, at the cursor's token; returns false.
+inline bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
+  report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
+  return false;
+}
+
+// A level outside 1..the part's highest is read as the nearest of the two,
+// with a note, so that no per-level table is ever indexed outside itself.
+inline void ClampReadLevel(PartRecord& part, ReadReport& report) {
+  const std::int32_t ceiling = LevelCeiling(part);
+  if (part.level >= 1 && part.level <= ceiling) return;
+  const std::int32_t mended = part.level < 1 ? 1 : ceiling;
+  report.notes.push_back("the level " + std::to_string(part.level) + " of " + part.name +
+                         " is outside 1.." + std::to_string(ceiling) + "; read as " +
+                         std::to_string(mended));
+  part.level = mended;
+}
