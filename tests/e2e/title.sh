@@ -38,59 +38,16 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-# fail, find_window, wait_window, wait_gone and press.
+# fail, find_window, wait_window, wait_gone, press, hold, shot, mean,
+# brightest, bbox, gt, near and cursor_row.
 source "$here/x11.bash"
-hold() {  # hold KEY SECONDS: a real press held for a while (the game polls every 0.033 s)
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
-# shot NAME: the client area (800 x 600) as $shots/NAME.png
-origin=
-shot() {
-  import -window root "$shots/screen.png" 2>/dev/null || fail "cannot take a screenshot"
-  convert "$shots/screen.png" -crop "800x600+$origin" +repage "$shots/$1.png"
-}
-# gray mean (0..1) of a rectangle W H X Y of a screenshot
-mean() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:mean]" info:; }
-# brightest gray value (0..1) of a rectangle
-brightest() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:maxima]" info:; }
-# bounding box "W H X Y" of what is not black in a rectangle
-bbox() {
-  convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz 4% -format "%@" info: |
-    sed 's/[x+]/ /g'
-}
-gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
-
-# The row (1..3) of the title menu the cursor is on: the only row that
-# changes from frame to frame, since the cursor blinks and nothing else
-# moves there.
-cursor_row() {
-  local n row best=0 bestrow=0
-  for n in 1 2 3; do shot "cursor$n"; sleep 0.07; done
-  for row in 1 2 3; do
-    local y=$((446 + 24 * (row - 1))) lo=2 hi=-1 v
-    for n in 1 2 3; do
-      v=$(mean "cursor$n" 145 24 35 "$y")
-      lo=$(awk -v a="$lo" -v b="$v" 'BEGIN { print (b < a) ? b : a }')
-      hi=$(awk -v a="$hi" -v b="$v" 'BEGIN { print (b > a) ? b : a }')
-    done
-    local range
-    range=$(awk -v a="$hi" -v b="$lo" 'BEGIN { print a - b }')
-    if gt "$range" "$best"; then best=$range; bestrow=$row; fi
-  done
-  echo "$bestrow"
-}
-
 # --- start: "Yes" to the window-mode question
 "$exe" >"$log" 2>&1 &
 pid=$!
 box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
 press "$box" Return
 win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
-origin=$(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}')
+origin=$(client_origin "$win")
 xdotool windowfocus "$win" 2>/dev/null
 
 # --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label blinks

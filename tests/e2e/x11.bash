@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts: finding and driving the game's windows
 # under Xvfb. Expects $log (the game's output) and $pid (the game), and $shots
-# (a screenshot folder) when there is one.
+# (a screenshot folder) and $origin (the client area's top-left on the screen,
+# "X+Y") for the screenshot helpers.
 
 # In the sanitizer build the GLX driver's own one-time allocations, freed by
 # no one when it is unloaded, would turn the exit code into a leak report;
@@ -37,4 +38,50 @@ press() {  # press WINDOW KEY: focus the window and type the key
   xdotool windowfocus "$1" 2>/dev/null
   sleep 0.2
   xdotool key "$2"
+}
+hold() {  # hold KEY SECONDS: a real press held for a while (the game polls every 0.033 s)
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# The screen position "X+Y" of a window's client area.
+client_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}'
+}
+# shot NAME: the client area (800 x 600) as $shots/NAME.png
+shot() {
+  import -window root "$shots/screen.png" 2>/dev/null || fail "cannot take a screenshot"
+  convert "$shots/screen.png" -crop "800x600+$origin" +repage "$shots/$1.png"
+}
+# gray mean (0..1) of a rectangle W H X Y of a screenshot
+mean() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:mean]" info:; }
+# brightest gray value (0..1) of a rectangle
+brightest() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:maxima]" info:; }
+# bounding box "W H X Y" of what is not black in a rectangle
+bbox() {
+  convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz 4% -format "%@" info: |
+    sed 's/[x+]/ /g'
+}
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
+
+# The row (1..3) of the title menu the cursor is on: the only row that
+# changes from frame to frame, since the cursor blinks and nothing else
+# moves there.
+cursor_row() {
+  local n row best=0 bestrow=0
+  for n in 1 2 3; do shot "cursor$n"; sleep 0.07; done
+  for row in 1 2 3; do
+    local y=$((446 + 24 * (row - 1))) lo=2 hi=-1 v
+    for n in 1 2 3; do
+      v=$(mean "cursor$n" 145 24 35 "$y")
+      lo=$(awk -v a="$lo" -v b="$v" 'BEGIN { print (b < a) ? b : a }')
+      hi=$(awk -v a="$hi" -v b="$v" 'BEGIN { print (b > a) ? b : a }')
+    done
+    local range
+    range=$(awk -v a="$hi" -v b="$lo" 'BEGIN { print a - b }')
+    if gt "$range" "$best"; then best=$range; bestrow=$row; fi
+  done
+  echo "$bestrow"
 }

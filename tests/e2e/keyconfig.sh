@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Rebinding a key as a player would, and the binding surviving a restart of
+# the game: on the title, "キーコンフィグ" opens the key-configuration screen;
+# decide (normal fire) is moved from Return to K and OK saves it. The game is
+# closed and started again, and K now moves the title on to its menu. Real X
+# key events (xdotool) under Xvfb; the bindings go to a configuration folder
+# of the test's own ($XDG_CONFIG_HOME).
+#   keyconfig.sh <tessarin-grux> <build folder>
+set -u
+exe=$1
+build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xwininfo xdotool import convert timeout; do
+  command -v "$tool" >/dev/null || { echo "keyconfig.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
+done
+if [ -z "${TG_KEYCONFIG_TEST_INNER:-}" ]; then
+  export TG_KEYCONFIG_TEST_INNER=1
+  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+shots="$build/e2e-keyconfig"
+rm -rf "$shots"
+mkdir -p "$shots/config"
+log="$shots/game-output.txt"
+export XDG_CONFIG_HOME="$shots/config"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+unset TG_TEST_MESSAGEBOX_ANSWERS
+cd "$build"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+
+# fail, find_window, wait_window, press, hold, shot, mean, brightest, gt,
+# client_origin and cursor_row.
+source "$here/x11.bash"
+
+# Starts the game, answers "Yes" to the window-mode question and waits until
+# the title picture has faded in.
+start_title() {
+  "$exe" >>"$log" 2>&1 &
+  pid=$!
+  local box
+  box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
+  press "$box" Return
+  win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
+  origin=$(client_origin "$win")
+  xdotool windowfocus "$win" 2>/dev/null
+  sleep 3
+  kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
+}
+menu_shown() {
+  shot "$1"
+  gt "$(mean "$1" 175 90 20 440)" 0.02 && gt "$(brightest "$1" 145 72 35 446)" 0.5
+}
+quit_game() {
+  press "$win" alt+F4
+  local box
+  box=$(wait_window "終了確認") || fail "no exit confirmation"
+  press "$box" Return
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
+}
+
+# --- first run: title, menu, "キーコンフィグ" (row 3)
+start_title
+hold space 0.08
+sleep 0.4
+menu_shown menu || fail "no menu after Space"
+row=$(cursor_row)
+for _ in $(seq 10); do
+  [ "$row" = 3 ] && break
+  hold Up 0.1
+  sleep 0.3
+  row=$(cursor_row)
+done
+[ "$row" = 3 ] || fail "the cursor never reached \"キーコンフィグ\""
+hold space 0.15
+sleep 1
+shot screen-open
+# The screen covers the title: its panel and its list replace the picture.
+gt 0.5 "$(mean screen-open 600 90 105 105)" || fail "the key-configuration screen did not open"
+gt "$(brightest screen-open 300 24 40 75)" 0.5 || fail "no action list on the key-configuration screen"
+
+# --- the third action (decide / normal fire): bind it to K, then OK
+press "$win" Down
+press "$win" Down
+press "$win" Return
+sleep 0.3
+press "$win" k
+sleep 0.3
+shot screen-bound
+for _ in $(seq 14); do xdotool key Down; sleep 0.05; done
+sleep 0.3
+shot screen-ok
+press "$win" Return
+sleep 0.5
+file=$(ls "$XDG_CONFIG_HOME"/tessarin-grux/*.bindings 2>/dev/null | head -1)
+[ -n "$file" ] || fail "OK saved no bindings file under $XDG_CONFIG_HOME/tessarin-grux/"
+grep -q "^7 key:14 " "$file" || { cat "$file"; fail "decide is not bound to K (scancode 14) in $file"; }
+menu_shown back || fail "the title's menu is not back after OK"
+quit_game
+
+# --- second run: K decides
+start_title
+menu_shown before-k && fail "the menu shows before any key"
+hold k 0.08
+sleep 0.4
+menu_shown after-k || fail "K does not move the title on after the restart"
+quit_game
+rm -f "$shots/screen.png"
+echo "keyconfig: ok"
