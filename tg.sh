@@ -48,7 +48,9 @@ case "${1:-}" in
   play)
     install_packages
     build build
-    cd build && exec ./tessarin-grux
+    # The game traces every data token it reads on standard output (CP932
+    # text); keep that in a file and leave the terminal to its messages.
+    cd build && echo "The data trace goes to build/trace.log." && exec ./tessarin-grux >trace.log
     ;;
   test)
     install_packages
