@@ -318,32 +318,25 @@ bool GlDevice::Init() {
   // Quads and triangles stream through one buffer, with a vertex layout each.
   gl.GenBuffers(1, &streamVbo_);
   gl.GenBuffers(1, &quadEbo_);
-  gl.GenVertexArrays(1, &screenVao_);
-  gl.BindVertexArray(screenVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo_);
-  gl.EnableVertexAttribArray(0);
-  gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(gfx::ScreenVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::ScreenVertex, x)));
-  gl.EnableVertexAttribArray(1);
-  gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(gfx::ScreenVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::ScreenVertex, diffuse)));
-  gl.EnableVertexAttribArray(3);
-  gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(gfx::ScreenVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::ScreenVertex, u)));
-  gl.GenVertexArrays(1, &worldVao_);
-  gl.BindVertexArray(worldVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo_);
-  gl.EnableVertexAttribArray(0);
-  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::WorldVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::WorldVertex, x)));
-  gl.EnableVertexAttribArray(1);
-  gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(gfx::WorldVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::WorldVertex, diffuse)));
-  gl.EnableVertexAttribArray(3);
-  gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(gfx::WorldVertex),
-                         reinterpret_cast<void*>(offsetof(gfx::WorldVertex, u)));
+  // Screen and world vertices share a layout apart from the position's size.
+  auto streamLayout = [&](GLuint& vao, GLint positionSize, GLsizei stride, std::size_t diffuse,
+                          std::size_t uv) {
+    gl.GenVertexArrays(1, &vao);
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo_);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, positionSize, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           reinterpret_cast<void*>(diffuse));
+    gl.EnableVertexAttribArray(3);
+    gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv));
+  };
+  streamLayout(screenVao_, 4, sizeof(gfx::ScreenVertex), offsetof(gfx::ScreenVertex, diffuse),
+               offsetof(gfx::ScreenVertex, u));
+  streamLayout(worldVao_, 3, sizeof(gfx::WorldVertex), offsetof(gfx::WorldVertex, diffuse),
+               offsetof(gfx::WorldVertex, u));
   gl.BindVertexArray(0);
 
   // Unbound textures sample as opaque white.

@@ -10,13 +10,9 @@ set -u
 exe=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xwininfo xdotool import convert timeout; do
-  command -v "$tool" >/dev/null || { echo "keyconfig.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
-done
-if [ -z "${TG_KEYCONFIG_TEST_INNER:-}" ]; then
-  export TG_KEYCONFIG_TEST_INNER=1
-  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$here/x11.bash"
+need_tools xvfb-run xwininfo xdotool import convert timeout
+rerun_under_xvfb "$@"
 
 shots="$build/e2e-keyconfig"
 rm -rf "$shots"
@@ -29,9 +25,6 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-# fail, find_window, wait_window, press, hold, shot, mean, brightest, gt,
-# client_origin and cursor_row.
-source "$here/x11.bash"
 
 # Starts the game, answers "Yes" to the window-mode question and waits until
 # the title picture has faded in.
@@ -50,16 +43,6 @@ start_title() {
 menu_shown() {
   shot "$1"
   gt "$(mean "$1" 175 90 20 440)" 0.02 && gt "$(brightest "$1" 145 72 35 446)" 0.5
-}
-quit_game() {
-  press "$win" alt+F4
-  local box
-  box=$(wait_window "終了確認") || fail "no exit confirmation"
-  press "$box" Return
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
 }
 
 # --- first run: title, menu, "キーコンフィグ" (row 3)
@@ -99,7 +82,7 @@ file=$(ls "$XDG_CONFIG_HOME"/tessarin-grux/*.bindings 2>/dev/null | head -1)
 [ -n "$file" ] || fail "OK saved no bindings file under $XDG_CONFIG_HOME/tessarin-grux/"
 grep -q "^7 key:14 " "$file" || { cat "$file"; fail "decide is not bound to K (scancode 14) in $file"; }
 menu_shown back || fail "the title's menu is not back after OK"
-quit_game
+close_and_confirm "$win"
 
 # --- second run: K decides
 start_title
@@ -107,6 +90,6 @@ menu_shown before-k && fail "the menu shows before any key"
 hold k 0.08
 sleep 0.4
 menu_shown after-k || fail "K does not move the title on after the restart"
-quit_game
+close_and_confirm "$win"
 rm -f "$shots/screen.png"
 echo "keyconfig: ok"

@@ -19,13 +19,9 @@ set -u
 exe=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xwininfo xdotool import convert compare timeout; do
-  command -v "$tool" >/dev/null || { echo "title.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
-done
-if [ -z "${TG_TITLE_TEST_INNER:-}" ]; then
-  export TG_TITLE_TEST_INNER=1
-  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$here/x11.bash"
+need_tools xvfb-run xwininfo xdotool import convert compare timeout
+rerun_under_xvfb "$@"
 
 shots="$build/e2e-title"
 rm -rf "$shots"
@@ -38,9 +34,6 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-# fail, find_window, wait_window, wait_gone, press, hold, shot, mean,
-# brightest, bbox, gt, near and cursor_row.
-source "$here/x11.bash"
 # --- start: "Yes" to the window-mode question
 "$exe" >"$log" 2>&1 &
 pid=$!
@@ -117,13 +110,7 @@ echo "title region after the choice differs by $diff (RMSE, 0..1)"
 gt "$diff" 0.1 || fail "the title picture is still there after choosing a new game"
 
 # --- close the window and answer "Yes"
-press "$win" alt+F4
-box=$(wait_window "終了確認") || fail "no exit confirmation"
-press "$box" Return
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
+close_and_confirm "$win"
 
 if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   mkdir -p "$here/../../docs"

@@ -9,13 +9,9 @@ set -u
 exe=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xvfb-run xwininfo xdotool; do
-  command -v "$tool" >/dev/null || { echo "window.sh: $tool is not installed (./tg.sh installs it)"; exit 1; }
-done
-if [ -z "${TG_WINDOW_TEST_INNER:-}" ]; then
-  export TG_WINDOW_TEST_INNER=1
-  exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$here/x11.bash"
+need_tools xvfb-run xwininfo xdotool
+rerun_under_xvfb "$@"
 
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 unset TG_TEST_MESSAGEBOX_ANSWERS
@@ -24,8 +20,6 @@ log=$(mktemp)
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -f "$log"' EXIT
 
-# fail, find_window, wait_window, wait_gone and press.
-source "$here/x11.bash"
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
 start_game() {

@@ -8,6 +8,23 @@
 # leaks are checked by the unit and offscreen tests, not here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# need_tools TOOL...: stop with a clear message when one is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null ||
+      { echo "$(basename "$0"): $tool is not installed (./tg.sh installs it)"; exit 1; }
+  done
+}
+# rerun_under_xvfb ARGS...: runs the calling script again, once, on an Xvfb
+# server of its own, under a hard time limit.
+rerun_under_xvfb() {
+  if [ -z "${TG_E2E_UNDER_XVFB:-}" ]; then
+    export TG_E2E_UNDER_XVFB=1
+    exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  fi
+}
+
 fail() {
   echo "FAIL: $*"
   echo "--- game output:"; cat "$log"
@@ -84,4 +101,17 @@ cursor_row() {
     if gt "$range" "$best"; then best=$range; bestrow=$row; fi
   done
   echo "$bestrow"
+}
+
+# close_and_confirm WINDOW: Alt+F4, "Yes" (Return) to the exit confirmation,
+# and the game must end with exit code 0.
+close_and_confirm() {
+  press "$1" alt+F4
+  local box rc
+  box=$(wait_window "終了確認") || fail "no exit confirmation"
+  press "$box" Return
+  wait "$pid"
+  rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
 }
