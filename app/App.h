@@ -13,6 +13,7 @@
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
+#include "scenes/TitleScene.h"
 
 class MessageWindow;
 class MusicPlayer;
@@ -207,13 +208,8 @@ class App : public AppFramework {
   void ReportDataFile(const std::string& path, const ReadReport& report);
   void ReportDataProblem(const std::string& path, const std::string& why);
 
-  // --- title scene (scene 0): the title picture, the blinking "press a key"
-  // label and the menu (also scenePopupMenus[0]); sceneWork holds the label's
-  // blink direction (1 brighter, 0 darker). Scene timers: 0 blinks, 1 paces
-  // the menu keys, 7 the fade.
-  std::unique_ptr<Sprite> titlePicture;
-  std::unique_ptr<TextLabel> titleLabel;
-  std::unique_ptr<PopupMenu> titleMenu;
+  // --- title scene (scene 0), scenes/TitleScene.h
+  TitleSceneState title;
   // One step of the title's fade of every object toward `target`; 1 while
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);

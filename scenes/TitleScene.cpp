@@ -5,7 +5,9 @@
 #include "engine/PopupMenu.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
+#include "scenes/SceneFade.h"
 #include "scenes/SlotText.h"
+#include "scenes/TitleScene.h"
 
 namespace {
 
@@ -26,24 +28,24 @@ bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval;
 }  // namespace
 
 Result App::LoadTitleScene() {
-  titlePicture = std::make_unique<Sprite>();
-  titlePicture->SetTexture("Title1.tga");
-  titleLabel = std::make_unique<TextLabel>();
-  titleLabel->Create("Script", 24, 1);
-  titleMenu = std::make_unique<PopupMenu>();
-  scenePopupMenus.push_back(titleMenu.get());
-  titleMenu->CreateCursor();
+  title.picture = std::make_unique<Sprite>();
+  title.picture->SetTexture("Title1.tga");
+  title.label = std::make_unique<TextLabel>();
+  title.label->Create("Script", 24, 1);
+  title.menu = std::make_unique<PopupMenu>();
+  scenePopupMenus.push_back(title.menu.get());
+  title.menu->CreateCursor();
   return kOk;
 }
 
 Result App::StartTitleScene() {
-  titlePicture->Init(90, 100, 0.9f, 630, 100, 0, 0, 0);
-  titleLabel->x = 320;
-  titleLabel->y = 480;
-  titleLabel->z = 0;
-  titleLabel->SetColor(0, 255, 255, 255);
+  title.picture->Init(90, 100, 0.9f, 630, 100, 0, 0, 0);
+  title.label->x = 320;
+  title.label->y = 480;
+  title.label->z = 0;
+  title.label->SetColor(0, 255, 255, 255);
 
-  PopupMenu& menu = *titleMenu;
+  PopupMenu& menu = *title.menu;
   menu.SetPosition(20, 440, 0.9f, 255);
   menu.AddTable("Table1", "Nothing", "Nothing", 15, 6, 175, 30);
   menu.AddItem("Table1", 1, "ロード");
@@ -67,30 +69,30 @@ Result App::StartTitleScene() {
   return kOk;
 }
 
+TitleSceneState::TitleSceneState() = default;
+TitleSceneState::~TitleSceneState() = default;
+
 int App::StepTitleFade(int target, int fadeIn, int step) {
-  const int alpha = titlePicture->GetAlpha();
-  if ((fadeIn && alpha >= target) || (!fadeIn && target >= alpha)) {
-    titlePicture->SetAlpha(target);
-    titleLabel->SetAlpha(target);
-    titleMenu->SetCursorAlpha(target);
-    PopupMenu::SetSharedAlpha(target);
-    return 0;
-  }
-  Stopwatch& timer = sceneTimers[kFadeTimer];
-  if (Due(timer, kFadeInterval)) {
-    const int delta = fadeIn ? step : -step;
-    titlePicture->AddAlpha(delta);
-    titleLabel->AddAlpha(delta);
-    titleMenu->AddCursorAlpha(delta);
-    PopupMenu::AddSharedAlpha(delta);
-    timer.Restart();
-  }
-  return 1;
+  const SceneFade fade{
+      [&] { return title.picture->GetAlpha(); },
+      [&](int alpha) {
+        title.picture->SetAlpha(alpha);
+        title.label->SetAlpha(alpha);
+        title.menu->SetCursorAlpha(alpha);
+        PopupMenu::SetSharedAlpha(alpha);
+      },
+      [&](int delta) {
+        title.picture->AddAlpha(delta);
+        title.label->AddAlpha(delta);
+        title.menu->AddCursorAlpha(delta);
+        PopupMenu::AddSharedAlpha(delta);
+      }};
+  return fade.Step(sceneTimers[kFadeTimer], target, fadeIn, step, kFadeInterval);
 }
 
 Result App::StepTitleScene() {
-  if (!titleMenu) return kOk;  // nothing to step without the scene's objects
-  PopupMenu& menu = *titleMenu;
+  if (!title.menu) return kOk;  // nothing to step without the scene's objects
+  PopupMenu& menu = *title.menu;
   switch (ScenePhase) {
     case kFadeIn:
       if (StepTitleFade(255, 1, kFadeStep) == 0) ScenePhase = kPressKey;
@@ -99,16 +101,16 @@ Result App::StepTitleScene() {
     case kPressKey: {
       Stopwatch& blink = sceneTimers[kBlinkTimer];
       if (Due(blink, kBlinkInterval)) {
-        titleLabel->AddAlpha(sceneWork == 1 ? 10 : -10);
-        if (titleLabel->GetAlpha() == 255) sceneWork = 0;
-        if (titleLabel->GetAlpha() == 5) sceneWork = 1;
+        title.label->AddAlpha(sceneWork == 1 ? 10 : -10);
+        if (title.label->GetAlpha() == 255) sceneWork = 0;
+        if (title.label->GetAlpha() == 5) sceneWork = 1;
         blink.Restart();
       }
       // Decide stays set: held on, it goes on acting in the menu.
       if (InputState[kDecide]) {
         ScenePhase = kMenu;
-        titleLabel->SetAlpha(0);
-        titlePicture->SetAlpha(255);
+        title.label->SetAlpha(0);
+        title.picture->SetAlpha(255);
         menu.SetCursorAlpha(255);
         PopupMenu::SetSharedAlpha(255);
         sceneTimers[kMenuTimer].Restart();
@@ -172,13 +174,13 @@ Result App::StepTitleScene() {
 }
 
 Result App::RenderTitleScene() {
-  if (!titlePicture) return kOk;
-  titlePicture->Render();
+  if (!title.picture) return kOk;
+  title.picture->Render();
   if (ScenePhase == kPressKey) {
-    titleLabel->SetText("Push Spase Key!!");
-    titleLabel->Draw(nullptr);
+    title.label->SetText("Push Spase Key!!");
+    title.label->Draw(nullptr);
   } else if (ScenePhase >= kMenu && ScenePhase <= kToPrologue) {
-    titleMenu->Draw();
+    title.menu->Draw();
   }
   return kOk;
 }
@@ -186,8 +188,8 @@ Result App::RenderTitleScene() {
 Result App::ReleaseTitleScene() {
   // The title's only menu is its own.
   scenePopupMenus.clear();
-  titleMenu.reset();
-  titleLabel.reset();
-  titlePicture.reset();
+  title.menu.reset();
+  title.label.reset();
+  title.picture.reset();
   return kOk;
 }

@@ -64,7 +64,7 @@ class TitleSceneTest : public ::testing::Test {
     Release(kDecide);
     ASSERT_EQ(app.ScenePhase, 2);
   }
-  PopupMenu& Menu() { return *app.titleMenu; }
+  PopupMenu& Menu() { return *app.title.menu; }
   void SaveIn(int slot, int money, const std::tm& when) {
     app.gameSlots[slot].holdsGame = 1;
     app.gameSlots[slot].money = money;
@@ -94,7 +94,7 @@ TEST_F(TitleSceneTest, FadesInOver51StepsThenTheLabelBlinks) {
   Start();
   EXPECT_EQ(app.SceneIndex, 0);
   EXPECT_EQ(MusicPlaying(), "Title.mid");
-  Sprite& picture = *app.titlePicture;
+  Sprite& picture = *app.title.picture;
   EXPECT_EQ(picture.textureName, "Title1.tga");
   EXPECT_FLOAT_EQ(picture.x, 90);
   EXPECT_FLOAT_EQ(picture.y, 100);
@@ -115,16 +115,16 @@ TEST_F(TitleSceneTest, FadesInOver51StepsThenTheLabelBlinks) {
   EXPECT_EQ(app.ScenePhase, 0);
   Steps(1);  // sees the target and sets everything to it
   EXPECT_EQ(app.ScenePhase, 1);
-  EXPECT_EQ(app.titleLabel->GetAlpha(), 255);
+  EXPECT_EQ(app.title.label->GetAlpha(), 255);
   EXPECT_EQ(Menu().GetCursorAlpha(), 255);
   EXPECT_EQ(PopupMenu::SharedLabel()->GetAlpha(), 255);
-  EXPECT_EQ(app.titleLabel->Text(), "Push Spase Key!!");  // drawn in phase 1
+  EXPECT_EQ(app.title.label->Text(), "Push Spase Key!!");  // drawn in phase 1
 
   // 255 -> 5 -> 255 in steps of 10, one per 0.03 s.
   std::vector<int> seen;
   for (int i = 0; i < 51; ++i) {
     Steps(1);
-    seen.push_back(app.titleLabel->GetAlpha());
+    seen.push_back(app.title.label->GetAlpha());
   }
   EXPECT_EQ(seen[0], 245);
   EXPECT_EQ(seen[23], 15);
@@ -144,8 +144,8 @@ TEST_F(TitleSceneTest, SpaceShowsTheMenuAndANewGameFadesToThePrologue) {
   Hold(kDecide);
   Steps(1);
   EXPECT_EQ(app.ScenePhase, 2);
-  EXPECT_EQ(app.titleLabel->GetAlpha(), 0);
-  EXPECT_EQ(app.titlePicture->GetAlpha(), 255);
+  EXPECT_EQ(app.title.label->GetAlpha(), 0);
+  EXPECT_EQ(app.title.picture->GetAlpha(), 255);
   EXPECT_EQ(Menu().GetCursorAlpha(), 255);
   EXPECT_EQ(PopupMenu::SharedFrame()->GetAlpha(), 255);
   EXPECT_EQ(PopupMenu::SharedLabel()->GetAlpha(), 255);
@@ -174,12 +174,12 @@ TEST_F(TitleSceneTest, SpaceShowsTheMenuAndANewGameFadesToThePrologue) {
   // The fade out: 51 steps to 0, then music off and the prologue.
   Steps(51);
   EXPECT_EQ(app.SceneIndex, 0);
-  EXPECT_EQ(app.titlePicture->GetAlpha(), 0);
+  EXPECT_EQ(app.title.picture->GetAlpha(), 0);
   EXPECT_EQ(MusicPlaying(), "Title.mid");
   Steps(1);
   EXPECT_EQ(app.SceneIndex, 7);
   EXPECT_EQ(MusicPlaying(), "");
-  EXPECT_EQ(app.titlePicture, nullptr);
+  EXPECT_EQ(app.title.picture, nullptr);
   EXPECT_TRUE(app.scenePopupMenus.empty());
   EXPECT_EQ(app.InputState[kDecide], 0);  // the scene load cleared the held key
   EXPECT_NE(PopupMenu::SharedFrame(), nullptr);  // made again for the new scene
