@@ -13,6 +13,8 @@
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
+#include "scenes/GarageScene.h"
+#include "scenes/ShopScene.h"
 #include "scenes/TitleScene.h"
 
 class MessageWindow;
@@ -213,6 +215,24 @@ class App : public AppFramework {
   // One step of the title's fade of every object toward `target`; 1 while
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);
+
+  // --- garage (scene 4), scenes/GarageScene.h
+  GarageSceneState garage;
+  int StepGarageFade(int target, int fadeIn, int step);
+  void StepGarageSortieChange();
+  void RenderGaragePilotList();
+  void StepGarageEquipChange();
+  void RenderGarageEquipMenus();
+  // The garage's narration and prompts, through the message window.
+  void ShowGarageNarration();
+  void ShowSortieConfirm();
+  void ShowWhoseTankPrompt();
+  void ShowPartStats();
+  void ShowPilotPortrait(const TankRecord& tank);
+
+  // --- the customize shop and the parts shop (scenes 5 and 6), scenes/ShopScene.h
+  ShopSceneState shop;
+  int StepShopFade(int target, int fadeIn, int step);
 
   // The music and key-configuration services the title calls, in one file
   // (scenes/TitleServices.cpp).
