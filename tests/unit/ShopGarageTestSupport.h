@@ -18,10 +18,6 @@ class ShopGarageVisit {
  public:
   ShopGarageVisit() {
     host.AttachClock(&clock);
-    // The tank models the combination table names, for the garage.
-    const auto xfile = folder.Root() / "GameData" / "XFile";
-    for (const char* tank : {"Tank1.x", "Tank2.x", "Tank3.x"})
-      if (!std::filesystem::exists(xfile / tank)) std::filesystem::copy_file(xfile / "TestTank.x", xfile / tank);
   }
   ~ShopGarageVisit() {
     if (started) app.ReleaseSceneResources();
