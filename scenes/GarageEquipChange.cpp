@@ -15,6 +15,8 @@
 
 namespace {
 
+using G = GarageSceneState;
+
 enum EquipPhase {
   kMainMenuAgain = 0,
   kTankPrompt = 100,
@@ -26,10 +28,6 @@ enum EquipPhase {
   kExchangePause = 106,
 };
 
-constexpr int kMenuTimer = 1;
-constexpr int kPauseTimer = 2;
-constexpr float kMenuInterval = 0.1f;
-constexpr float kPause = 2.0f;
 
 bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
 
@@ -49,13 +47,6 @@ std::string Stars(std::int32_t value) {
   std::string stars;
   for (std::int32_t i = 0; i < value; ++i) stars += "☆";
   return stars;
-}
-
-void DrawTank(MeshObject& model, const PilotListEntry& entry) {
-  model.SetPosition(entry.position.x, entry.position.y, entry.position.z);
-  model.SetOrientation(entry.rotation.x, entry.rotation.y, entry.rotation.z);
-  model.SetMesh(entry.tank->modelName);
-  model.Render();
 }
 
 void PointAt(App& app, const gfx::Vec3& boxMin, const gfx::Vec3& position) {
@@ -104,7 +95,7 @@ void App::ShowPartStats() {
 
 void App::StepGarageEquipChange() {
   GarageSceneState& g = garage;
-  Stopwatch& keys = sceneTimers[kMenuTimer];
+  Stopwatch& keys = sceneTimers[G::kMenuTimer];
   switch (ScenePhase) {
     case kTankPrompt:
       if (!g.currentPilot) g.currentPilot.SelectFirst(g.pilotList);
@@ -114,7 +105,7 @@ void App::StepGarageEquipChange() {
 
     case kTankChoice:
       if (g.currentPilot) PointAt(*this, g.currentPilot->boxMin, g.currentPilot->position);
-      if (!Due(keys, kMenuInterval)) break;
+      if (!Due(keys, G::kMenuInterval)) break;
       if (Take(*this, ActionId::MoveForward)) {
         g.currentPilot.Previous(g.pilotList);
         ShowWhoseTankPrompt();
@@ -144,7 +135,7 @@ void App::StepGarageEquipChange() {
 
     case kCategoryChoice:
       if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
-      if (!Due(keys, kMenuInterval)) break;
+      if (!Due(keys, G::kMenuInterval)) break;
       if (Take(*this, ActionId::MoveForward)) g.currentCategory.Previous(g.categoryButtons);
       if (Take(*this, ActionId::MoveBack)) g.currentCategory.Next(g.categoryButtons);
       if (Take(*this, ActionId::Cancel)) {
@@ -169,7 +160,7 @@ void App::StepGarageEquipChange() {
     case kPartChoice:
       TurnGrid(g.partsGrid);
       if (g.currentGridEntry) PointAt(*this, g.currentGridEntry->boxMin, g.currentGridEntry->position);
-      if (!Due(keys, kMenuInterval)) break;
+      if (!Due(keys, G::kMenuInterval)) break;
       // An empty grid has no selection: right, left and decide find nothing
       // to act on, and cancel still leads back.
       if (Take(*this, ActionId::TurnRight)) {
@@ -198,7 +189,7 @@ void App::StepGarageEquipChange() {
       break;
 
     case kExchangePause:
-      if (sceneTimers[kPauseTimer].WaitOnce(kPause) == 0) ScenePhase = kCategoryQuestion;
+      if (sceneTimers[G::kPauseTimer].WaitOnce(G::kPause) == 0) ScenePhase = kCategoryQuestion;
       break;
 
     default:
@@ -210,12 +201,12 @@ void App::RenderGarageEquipMenus() {
   GarageSceneState& g = garage;
   const int phase = ScenePhase;
   if (phase == kTankPrompt || phase == kTankChoice) {
-    for (const auto& [id, entry] : g.pilotList) DrawTank(*g.pilotModel, entry);
+    for (const auto& [id, entry] : g.pilotList) DrawPilotEntry(*g.pilotModel, entry);
   } else if (phase == kCategoryQuestion || phase == kCategoryChoice) {
-    if (g.currentPilot) DrawTank(*g.pilotModel, *g.currentPilot);
+    if (g.currentPilot) DrawPilotEntry(*g.pilotModel, *g.currentPilot);
     DrawButtons(g.categoryButtons, *g.buttonSprite);
   } else if (phase >= kFirstStats && phase <= kExchangePause) {
-    if (g.currentPilot) DrawTank(*g.pilotModel, *g.currentPilot);
+    if (g.currentPilot) DrawPilotEntry(*g.pilotModel, *g.currentPilot);
     if (g.currentCategory) DrawButton(*g.currentCategory, *g.buttonSprite);
     DrawGrid(g.partsGrid, *g.partModel);
   }

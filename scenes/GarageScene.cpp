@@ -20,6 +20,8 @@
 
 namespace {
 
+using G = GarageSceneState;
+
 enum GaragePhase {
   kFadeIn = 0,
   kNarration = 1,
@@ -32,11 +34,6 @@ enum GaragePhase {
   kToCityMap = 1000,
 };
 
-constexpr int kMenuTimer = 1;
-constexpr int kPauseTimer = 2;
-constexpr int kFadeTimer = 7;
-constexpr float kMenuInterval = 0.1f;
-constexpr float kPause = 2.0f;
 constexpr int kFadeStep = 5;
 
 bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
@@ -58,13 +55,6 @@ PilotListEntry EntryFor(MeshObject& model, TankRecord* tank) {
   entry.boxMax = model.boxMax;
   entry.tank = tank;
   return entry;
-}
-
-void DrawTank(MeshObject& model, const PilotListEntry& entry) {
-  model.SetPosition(entry.position.x, entry.position.y, entry.position.z);
-  model.SetOrientation(entry.rotation.x, entry.rotation.y, entry.rotation.z);
-  model.SetMesh(entry.tank->modelName);
-  model.Render();
 }
 
 // What the garage cannot run without: a tank with all three parts for every
@@ -201,8 +191,8 @@ Result App::StepGarageScene() {
     case kMainMenu: {
       g.pilotModel->Rotate(0, 2, 0);
       if (g.currentMainButton && pointerSprite) PointAtButton(*pointerSprite, *g.currentMainButton);
-      Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!Due(keys, kMenuInterval)) break;
+      Stopwatch& keys = sceneTimers[G::kMenuTimer];
+      if (!Due(keys, G::kMenuInterval)) break;
       if (Take(*this, ActionId::MoveForward)) g.currentMainButton.Previous(g.mainButtons);
       if (Take(*this, ActionId::MoveBack)) g.currentMainButton.Next(g.mainButtons);
       if (Take(*this, ActionId::Decide) && g.currentMainButton) {
@@ -244,8 +234,8 @@ void App::StepGarageSortieChange() {
     case kSortieChoice: {
       if (g.currentPilot && pointerSprite)
         PointAtModel(*pointerSprite, g.currentPilot->boxMin, g.currentPilot->position, *g.sceneCamera, 800, 600);
-      Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!Due(keys, kMenuInterval)) break;
+      Stopwatch& keys = sceneTimers[G::kMenuTimer];
+      if (!Due(keys, G::kMenuInterval)) break;
       if (Take(*this, ActionId::MoveForward)) {
         g.currentPilot.Previous(g.pilotList);
         ShowSortieConfirm();
@@ -276,7 +266,7 @@ void App::StepGarageSortieChange() {
       break;
     }
     case kSortiePause:
-      if (sceneTimers[kPauseTimer].WaitOnce(kPause) == 0) ScenePhase = kFadeIn;
+      if (sceneTimers[G::kPauseTimer].WaitOnce(G::kPause) == 0) ScenePhase = kFadeIn;
       break;
     default:
       break;
@@ -301,7 +291,7 @@ int App::StepGarageFade(int target, int fadeIn, int step) {
         if (messageWindow) messageWindow->AddAlphaAll(delta);
         if (pointerSprite) pointerSprite->AddAlpha(delta);
       }};
-  return fade.Step(sceneTimers[kFadeTimer], target, fadeIn, step);
+  return fade.Step(sceneTimers[G::kFadeTimer], target, fadeIn, step);
 }
 
 Result App::RenderGarageScene() {
@@ -327,7 +317,7 @@ Result App::RenderGarageScene() {
 
 void App::RenderGaragePilotList() {
   if (ScenePhase < kSortieQuestion || ScenePhase > kSortiePause) return;
-  for (const auto& [id, entry] : garage.pilotList) DrawTank(*garage.pilotModel, entry);
+  for (const auto& [id, entry] : garage.pilotList) DrawPilotEntry(*garage.pilotModel, entry);
 }
 
 Result App::ReleaseGarageScene() {

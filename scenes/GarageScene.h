@@ -15,6 +15,12 @@ struct GarageSceneState {
   GarageSceneState();
   ~GarageSceneState();
 
+  static constexpr int kMenuTimer = 1;
+  static constexpr int kPauseTimer = 2;
+  static constexpr int kFadeTimer = 7;
+  static constexpr float kMenuInterval = 0.1f;  // the keys are looked at this often
+  static constexpr float kPause = 2.0f;         // after a change, before going on
+
   MenuButtonMap mainButtons;      // "装備変更", "出撃者変更", "外に出る"
   MenuButtonMap categoryButtons;  // "武器", "ボディ", "キャタピラ"
   PartsGrid partsGrid;

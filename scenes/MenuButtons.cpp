@@ -101,6 +101,13 @@ void PointAtModel(Sprite& pointer, const gfx::Vec3& boxMin, const gfx::Vec3& pos
   pointer.SetPosition(p.x, p.y, p.z);
 }
 
+void DrawPilotEntry(MeshObject& model, const PilotListEntry& entry) {
+  model.SetPosition(entry.position.x, entry.position.y, entry.position.z);
+  model.SetOrientation(entry.rotation.x, entry.rotation.y, entry.rotation.z);
+  model.SetMesh(entry.tank->modelName);
+  model.Render();
+}
+
 std::vector<std::string> MissingModels(MeshObject& model, const std::vector<std::string>& names) {
   std::vector<std::string> missing;
   for (const std::string& name : names) {

@@ -122,5 +122,8 @@ void DrawGrid(const PartsGrid& grid, MeshObject& partModel);
 void PointAtModel(Sprite& pointer, const gfx::Vec3& boxMin, const gfx::Vec3& position,
                   const Camera& camera, int viewportWidth, int viewportHeight);
 
+// A tank model at its entry's position and rotation.
+void DrawPilotEntry(MeshObject& model, const PilotListEntry& entry);
+
 // Loads every model name through `model` and returns those that did not load.
 std::vector<std::string> MissingModels(MeshObject& model, const std::vector<std::string>& names);
