@@ -16,6 +16,7 @@
 #include "scenes/TitleScene.h"
 
 class MessageWindow;
+struct MessageWindowLayout;
 class MusicPlayer;
 class SoundEffectManager;
 class TokenFile;
@@ -63,6 +64,9 @@ class App : public AppFramework {
   // Applies a change of money unless the result would pass kMoneyLimit;
   // returns whether it was applied.
   bool ChangeMoney(int delta);
+
+  // The rectangles every scene start hands the message window.
+  static MessageWindowLayout MessageLayout();
 
   // One step of a music fade toward `target` by `step` hundredths of a
   // decibel: 1 while moving, 0 (with the volume set to the target) once there.
