@@ -13,6 +13,7 @@
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
+#include "scenes/StoryScenes.h"
 #include "scenes/TitleScene.h"
 
 class MessageWindow;
@@ -217,6 +218,15 @@ class App : public AppFramework {
   // One step of the title's fade of every object toward `target`; 1 while
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);
+
+  // --- story scenes (prologue 7, ending 8, event 9), scenes/StoryScenes.h
+  StorySceneState story;
+  // One fade step of the crystal and the message window toward `target`;
+  // 1 while fading, 0 once there.
+  int StepStoryFade(int target, int fadeIn, int step);
+  Result LoadStoryScene();
+  Result StartStoryScene(const std::string& music, const std::string& script, bool fadeTheWindow);
+  Result StepStoryScene(int next);
 
   // The music and key-configuration services the title calls, in one file
   // (scenes/TitleServices.cpp).
