@@ -2,6 +2,7 @@
 // blinks until decide, then the menu offers a saved game, a new game or the
 // key configuration.
 #include "app/App.h"
+#include "engine/ActionMap.h"
 #include "engine/PopupMenu.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
@@ -12,8 +13,6 @@
 namespace {
 
 enum TitlePhase { kFadeIn = 0, kPressKey = 1, kMenu = 2, kToCityMap = 3, kToPrologue = 4 };
-
-enum Flag { kUp = 5, kDown = 6, kDecide = 7, kCancel = 8 };
 
 constexpr int kBlinkTimer = 0;  // the label's and the cursor's blink
 constexpr int kMenuTimer = 1;   // menu keys; a held key repeats at this pace
@@ -107,7 +106,7 @@ Result App::StepTitleScene() {
         blink.Restart();
       }
       // Decide stays set: held on, it goes on acting in the menu.
-      if (InputState[kDecide]) {
+      if (InputState[ActionId::Decide]) {
         ScenePhase = kMenu;
         title.label->SetAlpha(0);
         title.picture->SetAlpha(255);
@@ -127,7 +126,7 @@ Result App::StepTitleScene() {
       Stopwatch& keys = sceneTimers[kMenuTimer];
       if (!Due(keys, kMenuInterval)) break;
       // The menu's flags are not cleared, so a held key repeats.
-      if (InputState[kDecide]) {
+      if (InputState[ActionId::Decide]) {
         const std::string selection = menu.GetSelection();
         if (selection == "Table1：最初から始める") {
           liveGame = gameSlots[0];
@@ -135,7 +134,7 @@ Result App::StepTitleScene() {
           menu.SetCursorAlpha(255);
           ScenePhase = kToPrologue;
         } else if (selection == "Table1：キーコンフィグ") {
-          InputState[kDecide] = 0;
+          InputState[ActionId::Decide] = 0;
           OpenKeyConfiguration();
         } else if (menu.IsSelectedItemEnabled() && menu.GetDepth() == 2) {
           const int slot = menu.GetSelectedIndex();
@@ -151,9 +150,9 @@ Result App::StepTitleScene() {
           menu.Open();
         }
       }
-      if (InputState[kCancel]) menu.GoBack();
-      if (InputState[kUp]) menu.SelectPrevious();
-      if (InputState[kDown]) menu.SelectNext();
+      if (InputState[ActionId::Cancel]) menu.GoBack();
+      if (InputState[ActionId::MoveForward]) menu.SelectPrevious();
+      if (InputState[ActionId::MoveBack]) menu.SelectNext();
       keys.Restart();
       break;
     }

@@ -5,6 +5,8 @@
 // MenuCursor1.tga a translucent highlight bar
 // MenuFrame1.tga  a menu panel with a bright border
 // MouseCursor1.tga a pointer arrow, white with a black outline
+#include "Picture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,35 +17,8 @@
 
 namespace {
 
-struct Image {
-  Image(int w, int h) : width(w), height(h), argb(static_cast<size_t>(w) * h, 0) {}
-  int width, height;
-  std::vector<std::uint32_t> argb;  // top row first
-  std::uint32_t& At(int x, int y) { return argb[static_cast<size_t>(y) * width + x]; }
-  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
-
-std::uint32_t Argb(int a, int r, int g, int b) {
-  return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
-         static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
-}
-
-// Uncompressed true-colour TGA with 8 alpha bits, stored top row first.
-bool WriteTga(const std::string& path, const Image& img) {
-  std::ofstream f(path, std::ios::binary);
-  const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    static_cast<unsigned char>(img.width & 0xFF),
-                                    static_cast<unsigned char>(img.width >> 8),
-                                    static_cast<unsigned char>(img.height & 0xFF),
-                                    static_cast<unsigned char>(img.height >> 8), 32, 0x28};
-  f.write(reinterpret_cast<const char*>(header), sizeof header);
-  for (std::uint32_t p : img.argb) {
-    const char bgra[4] = {static_cast<char>(p & 0xFF), static_cast<char>(p >> 8 & 0xFF),
-                          static_cast<char>(p >> 16 & 0xFF), static_cast<char>(p >> 24 & 0xFF)};
-    f.write(bgra, 4);
-  }
-  return static_cast<bool>(f);
-}
+using namespace content;
+using Image = Picture;
 
 // Our own 5 x 7 digits, one string of '#' and '.' per row.
 const char* const kDigits[10][7] = {
@@ -146,10 +121,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = WriteTga(dir + "/Number1.tga", Numbers()) &&
-                  WriteTga(dir + "/MenuCursor1.tga", MenuCursor()) &&
-                  WriteTga(dir + "/MenuFrame1.tga", MenuFrame()) &&
-                  WriteTga(dir + "/MouseCursor1.tga", MouseCursor());
+  const bool ok = WritePicture(dir + "/Number1.tga", Numbers()) &&
+                  WritePicture(dir + "/MenuCursor1.tga", MenuCursor()) &&
+                  WritePicture(dir + "/MenuFrame1.tga", MenuFrame()) &&
+                  WritePicture(dir + "/MouseCursor1.tga", MouseCursor());
   if (!ok) {
     std::fprintf(stderr, "content_textures: cannot write into %s\n", dir.c_str());
     return 1;
