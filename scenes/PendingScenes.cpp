@@ -12,15 +12,3 @@ Result App::StartSaveMenuScene() { return kOk; }
 Result App::StepSaveMenuScene() { return kOk; }
 Result App::RenderSaveMenuScene() { return kOk; }
 Result App::ReleaseSaveMenuScene() { return kOk; }
-Result App::LoadPrologueScene() { return kOk; }
-Result App::StartPrologueScene() { return kOk; }
-Result App::StepPrologueScene() { return kOk; }
-Result App::LoadEndingScene() { return kOk; }
-Result App::StartEndingScene() { return kOk; }
-Result App::StepEndingScene() { return kOk; }
-Result App::RenderEndingScene() { return kOk; }
-Result App::LoadEventScene() { return kOk; }
-Result App::StartEventScene() { return kOk; }
-Result App::StepEventScene() { return kOk; }
-Result App::RenderStoryScene() { return kOk; }
-Result App::ReleaseStoryScene() { return kOk; }
