@@ -75,6 +75,11 @@ TEST_F(GarageTest, TheMainMenuNamesTheSortiePilot) {
   Steps(1);
   EXPECT_FLOAT_EQ(app.pointerSprite->x, 50 + 80);
   EXPECT_FLOAT_EQ(app.pointerSprite->y, 50 + 32);
+  // A held key acts once: the garage clears what it takes.
+  app.InputState[ActionId::MoveBack] = 1;
+  Steps(12);
+  EXPECT_EQ(Garage().currentMainButton->label, "出撃者変更");
+  Press(ActionId::MoveForward);
   Press(ActionId::MoveForward);  // wraps to "外に出る"
   EXPECT_EQ(Garage().currentMainButton->label, "外に出る");
   Press(ActionId::Decide);
