@@ -1,7 +1,8 @@
-// The garage and the parts shop on the real OpenGL device, played to their
+// The garage and the two shops on the real OpenGL device, played to their
 // grids of turning part models: the buttons, the models, the tank and the
-// message window show where they should. The pictures go to garage.png and
-// parts-shop.png in the build folder (and to docs/ with TG_UPDATE_DOCS=1).
+// message window show where they should. The pictures go to garage.png,
+// parts-shop.png and customize-shop.png in the build folder (and to docs/
+// with TG_UPDATE_DOCS=1).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -102,6 +103,28 @@ TEST_F(GarageShopGlTest, ThePartsShopShowsItsButtonsAndTheGrid) {
   EXPECT_GT(LitPixels(px, 420, 60, 780, 260), 2000);  // the models
   EXPECT_GT(LitPixels(px, 270, 320, 370, 335), 200);  // the money
   Keep(px, "parts-shop.png");
+}
+
+TEST_F(GarageShopGlTest, TheCustomizeShopAsksItsPriceWithTheAnswerButtons) {
+  answers = {platform::MessageBoxAnswer::Yes};
+  App app(*host, nullptr);
+  ASSERT_TRUE(Succeeded(app.Create())) << app.FailedStep();
+  app.liveGame = app.gameSlots[0];
+  app.money = 4600;
+  app.ChangeScene(SceneId::CustomizeShop);
+  Steps(app, 70);
+  Talk(app, 1);
+  ASSERT_EQ(app.ScenePhase, 2);
+  Press(app, ActionId::MoveBack);
+  Press(app, ActionId::Decide);  // "ボディ"
+  Steps(app, 4);
+  Press(app, ActionId::Decide);
+  Steps(app, 40);
+  ASSERT_EQ(app.ScenePhase, 4);
+  const auto px = Picture(app);
+  for (int i = 0; i < 2; ++i) EXPECT_GT(LitPixels(px, 230, 50 + 80 * i, 390, 114 + 80 * i), 9000) << i;
+  EXPECT_GT(LitPixels(px, 420, 60, 780, 260), 1000);  // the models
+  Keep(px, "customize-shop.png");
 }
 
 }  // namespace
