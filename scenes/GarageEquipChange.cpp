@@ -28,19 +28,9 @@ enum EquipPhase {
   kExchangePause = 106,
 };
 
+bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
-
-bool Take(App& app, int flag) {
-  if (!app.InputState[flag]) return false;
-  app.InputState[flag] = 0;
-  return true;
-}
-
-std::string NameAndLevel(const PartRecord* part) {
-  if (!part) return "";
-  return part->name + " " + std::to_string(part->level);
-}
+std::string NameAndLevel(const PartRecord* part) { return part ? PartNameAndLevel(*part) : ""; }
 
 // One "☆" per unit of the value.
 std::string Stars(std::int32_t value) {
@@ -105,7 +95,7 @@ void App::StepGarageEquipChange() {
 
     case kTankChoice:
       if (g.currentPilot) PointAt(*this, g.currentPilot->boxMin, g.currentPilot->position);
-      if (!Due(keys, G::kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       if (Take(*this, ActionId::MoveForward)) {
         g.currentPilot.Previous(g.pilotList);
         ShowWhoseTankPrompt();
@@ -135,7 +125,7 @@ void App::StepGarageEquipChange() {
 
     case kCategoryChoice:
       if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
-      if (!Due(keys, G::kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       if (Take(*this, ActionId::MoveForward)) g.currentCategory.Previous(g.categoryButtons);
       if (Take(*this, ActionId::MoveBack)) g.currentCategory.Next(g.categoryButtons);
       if (Take(*this, ActionId::Cancel)) {
@@ -160,7 +150,7 @@ void App::StepGarageEquipChange() {
     case kPartChoice:
       TurnGrid(g.partsGrid);
       if (g.currentGridEntry) PointAt(*this, g.currentGridEntry->boxMin, g.currentGridEntry->position);
-      if (!Due(keys, G::kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       // An empty grid has no selection: right, left and decide find nothing
       // to act on, and cancel still leads back.
       if (Take(*this, ActionId::TurnRight)) {

@@ -36,13 +36,7 @@ enum GaragePhase {
 
 constexpr int kFadeStep = 5;
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
-
-bool Take(App& app, int flag) {
-  if (!app.InputState[flag]) return false;
-  app.InputState[flag] = 0;
-  return true;
-}
+bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 void Tell(const std::string& text) {
   std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToUtf8(text).c_str());
@@ -192,7 +186,7 @@ Result App::StepGarageScene() {
       g.pilotModel->Rotate(0, 2, 0);
       if (g.currentMainButton && pointerSprite) PointAtButton(*pointerSprite, *g.currentMainButton);
       Stopwatch& keys = sceneTimers[G::kMenuTimer];
-      if (!Due(keys, G::kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       if (Take(*this, ActionId::MoveForward)) g.currentMainButton.Previous(g.mainButtons);
       if (Take(*this, ActionId::MoveBack)) g.currentMainButton.Next(g.mainButtons);
       if (Take(*this, ActionId::Decide) && g.currentMainButton) {
@@ -235,7 +229,7 @@ void App::StepGarageSortieChange() {
       if (g.currentPilot && pointerSprite)
         PointAtModel(*pointerSprite, g.currentPilot->boxMin, g.currentPilot->position, *g.sceneCamera, 800, 600);
       Stopwatch& keys = sceneTimers[G::kMenuTimer];
-      if (!Due(keys, G::kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       if (Take(*this, ActionId::MoveForward)) {
         g.currentPilot.Previous(g.pilotList);
         ShowSortieConfirm();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Stopwatch.h"
 #include "platform/GfxTypes.h"
 
 class Camera;
@@ -14,6 +15,16 @@ struct TankRecord;
 // The picture buttons and the grid of turning part models that the garage
 // and the two shops share, with the rules for drawing, pointing at and
 // moving through them.
+
+// The garage and the shops look at their keys at most once per 0.1 s and
+// clear each flag they act on, so a held key acts once per press.
+inline constexpr float kMenuKeyInterval = 0.1f;
+inline bool KeysDue(Stopwatch& timer) { return timer.Elapsed() >= kMenuKeyInterval; }
+inline bool TakeKey(int& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
 
 // One on-screen button. `label` is the choice it stands for (not drawn).
 struct MenuButton {

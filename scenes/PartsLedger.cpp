@@ -50,13 +50,9 @@ TankRecord* CarrierOf(GameRecord& game, const std::string& category, const PartR
   return nullptr;
 }
 
-namespace {
-
-std::string NameAndLevel(const PartRecord& part) {
+std::string PartNameAndLevel(const PartRecord& part) {
   return part.name + " " + std::to_string(part.level);
 }
-
-}  // namespace
 
 ExchangeOutcome ExchangePart(GameRecord& game, TankRecord& tank, const std::string& category,
                              PartRecord& part) {
@@ -74,7 +70,7 @@ ExchangeOutcome ExchangePart(GameRecord& game, TankRecord& tank, const std::stri
     *slot = &part;
     part.owner = tank.pilotName;
     out.result = Exchange::Equipped;
-    out.message = tank.pilotName + "の" + category + "を" + NameAndLevel(part) + "に変更しました。";
+    out.message = tank.pilotName + "の" + category + "を" + PartNameAndLevel(part) + "に変更しました。";
     return out;
   }
   if (!old) return out;  // the other tank would be left without a part
@@ -83,8 +79,8 @@ ExchangeOutcome ExchangePart(GameRecord& game, TankRecord& tank, const std::stri
   *SlotOf(*carrier, category) = old;
   old->owner = carrier->pilotName;
   out.result = Exchange::Swapped;
-  out.message = tank.pilotName + "の" + NameAndLevel(*old) + "を、" + carrier->pilotName + "の" +
-                NameAndLevel(part) + "と、交換しました。";
+  out.message = tank.pilotName + "の" + PartNameAndLevel(*old) + "を、" + carrier->pilotName + "の" +
+                PartNameAndLevel(part) + "と、交換しました。";
   return out;
 }
 

@@ -30,6 +30,9 @@ Payment CustomizePart(int& money, PartRecord& part);
 Payment BuyPart(int& money, const PartRecord& master, GameRecord& game,
                 PartRecord** bought = nullptr);
 
+// "name level", as the garage writes a part.
+std::string PartNameAndLevel(const PartRecord& part);
+
 // The slot of a tank that a category concerns, or nullptr.
 PartRecord** SlotOf(TankRecord& tank, const std::string& category);
 

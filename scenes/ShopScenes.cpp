@@ -38,7 +38,6 @@ enum class Shop { Customize, Parts };
 
 constexpr int kMenuTimer = 1;
 constexpr int kFadeTimer = 7;
-constexpr float kMenuInterval = 0.1f;
 constexpr int kFadeStep = 5;
 constexpr int kMusicStep = 50;
 
@@ -69,13 +68,7 @@ const ShopWords kPartsWords = {
 
 const ShopWords& WordsOf(Shop kind) { return kind == Shop::Customize ? kCustomizeWords : kPartsWords; }
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
-
-bool Take(App& app, int flag) {
-  if (!app.InputState[flag]) return false;
-  app.InputState[flag] = 0;
-  return true;
-}
+bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 // A price with an odd number of digits is followed by one blank.
 std::string PriceText(int price) {
@@ -242,7 +235,7 @@ Result StepShop(App& app, Shop kind) {
   if (app.moneyDisplay) app.moneyDisplay->SetValue(app.money);
 
   if (app.ScenePhase == kCategories) {
-    if (Due(keys, kMenuInterval)) {
+    if (KeysDue(keys)) {
       if (Take(app, ActionId::MoveForward)) MoveDisplaced(s.mainButtons, s.currentMainButton, false);
       if (Take(app, ActionId::MoveBack)) MoveDisplaced(s.mainButtons, s.currentMainButton, true);
       keys.Restart();
@@ -282,7 +275,7 @@ Result StepShop(App& app, Shop kind) {
   switch (app.ScenePhase) {
     case kGrid:
       PointAtGridEntry(app);
-      if (!Due(keys, kMenuInterval)) break;
+      if (!KeysDue(keys)) break;
       // An empty grid has no selection: right, left and decide find nothing
       // to act on, and cancel still leads back.
       if (Take(app, ActionId::TurnRight)) {
@@ -307,7 +300,7 @@ Result StepShop(App& app, Shop kind) {
       keys.Restart();
       break;
     case kPriceQuestion:
-      if (Due(keys, kMenuInterval)) {
+      if (KeysDue(keys)) {
         if (Take(app, ActionId::MoveForward)) s.currentCategory.Previous(s.categoryButtons);
         if (Take(app, ActionId::MoveBack)) s.currentCategory.Next(s.categoryButtons);
         if (Take(app, ActionId::Cancel)) {
