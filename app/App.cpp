@@ -48,6 +48,8 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
 
 App::~App() {
   if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+  // Its labels' glyph textures live on the device.
+  messageWindow.reset();
   // The sounds go before the music output they were played on is let go.
   soundEffects.reset();
   musicPlayer.reset();
@@ -100,6 +102,8 @@ Result App::InitApp() {
   musicPlayer->SetFolder("GameData\\Music\\MIDI\\");
   messageWindow = std::make_unique<MessageWindow>();
   g_messageWindow = messageWindow.get();
+  messageWindow->Init(tokenFile.get(), inputManager.get(), InputState.data(), musicPlayer.get(),
+                      soundEffects.get(), "ＭＳ Ｐゴシック", 12, 1);
   messageWindow->SetVisible(1);
   LoadExplosionMeshes("Bakuhatu1.x");
   pointerSprite = std::make_unique<Sprite>();
@@ -158,16 +162,7 @@ Result App::LoadSceneResources() {
 Result App::StartScene() {
   if (sceneSprite) sceneSprite->Init(0, 0, 1.0f, 100, 50, 0, 0, 0);
   if (messageWindow) {
-    MessageWindowLayout layout;
-    layout.background = {10, 10, 0.9f, 620, 290, 0};
-    layout.portraitFrame = {50, 400, 0.9f, 136, 136, 0};
-    layout.portrait = {52, 404, 0.9f, 128, 128, 0};
-    layout.messageFrame = {230, 400, 0.9f, 512, 136, 0};
-    layout.leftLayer = {20, 20, 0.9f, 200, 400, 0};
-    layout.centerLayer = {300, 20, 0.9f, 200, 400, 0};
-    layout.rightLayer = {580, 20, 0.9f, 200, 400, 0};
-    layout.wideCenterLayer = {200, 20, 0.9f, 400, 400, 0};
-    layout.alpha = 255;
+    const MessageWindowLayout layout = MessageLayout();
     messageWindow->SetLayout(layout);
     messageWindow->SetAlphaAll(255);
   }
@@ -176,6 +171,20 @@ Result App::StartScene() {
   ApplyDefaultStates();
   const SceneOps* scene = CurrentScene();
   return scene ? (this->*scene->start)() : kFail;
+}
+
+MessageWindowLayout App::MessageLayout() {
+  MessageWindowLayout layout;
+  layout.background = {10, 10, 0.9f, 620, 290, 0};
+  layout.portraitFrame = {50, 400, 0.9f, 136, 136, 0};
+  layout.portrait = {52, 404, 0.9f, 128, 128, 0};
+  layout.messageFrame = {230, 400, 0.9f, 512, 136, 0};
+  layout.leftLayer = {20, 20, 0.9f, 200, 400, 0};
+  layout.centerLayer = {300, 20, 0.9f, 200, 400, 0};
+  layout.rightLayer = {580, 20, 0.9f, 200, 400, 0};
+  layout.wideCenterLayer = {200, 20, 0.9f, 400, 400, 0};
+  layout.alpha = 255;
+  return layout;
 }
 
 Result App::StepFrame() {
@@ -219,9 +228,9 @@ Result App::ShutdownApp() {
   stage.Clear();
   combinationTable.clear();
   mapItems.clear();
+  g_messageWindow = nullptr;
   messageWindow.reset();
   inputManager.reset();
-  g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();
   pointerSprite.reset();
