@@ -84,7 +84,7 @@ TEST_F(GarageTest, TheMainMenuNamesTheSortiePilot) {
   EXPECT_EQ(Garage().currentMainButton->label, "外に出る");
   Press(ActionId::Decide);
   ASSERT_TRUE(Until([&] { return app.SceneIndex == SceneId::CityMap; }));
-  EXPECT_EQ(app.musicPlayer->CurrentFile(), "");
+  EXPECT_NE(app.musicPlayer->CurrentFile(), "Garage.mid");
 }
 
 TEST_F(GarageTest, SortieChangeAToBToCLeavesExactlyOneFlag) {

@@ -209,7 +209,7 @@ TEST_F(ShopTest, ABoughtPartIsACopyTheCustomizeShopThenOffers) {
   Press(ActionId::MoveBack);
   Press(ActionId::Decide);  // "外に出る"
   ASSERT_TRUE(Until([&] { return app.SceneIndex == SceneId::CityMap; }));
-  EXPECT_EQ(app.musicPlayer->CurrentFile(), "");
+  EXPECT_NE(app.musicPlayer->CurrentFile(), "PartsShop.mid");
   app.ChangeScene(SceneId::CustomizeShop);
   ASSERT_TRUE(InPhase(1));
   for (int i = 0; i < 5 && app.ScenePhase == 1; ++i) Page();

@@ -4,10 +4,6 @@
 //       the grid models "XFile/Parts/<data file><level>.x" for every part and
 //       level of the master: one shape per category, varied per part, and one
 //       gold stud per level on top so each level looks different
-//   content_garage tanks <GameData folder>
-//       the assembled tanks the combination table names, "XFile/Tank1.x" to
-//       "Tank3.x" (light, medium, heavy), about 0.6 units long so that the
-//       garage's row of tanks does not overlap
 //   content_garage pictures <GameData folder>
 //       the button pictures "Texture/Button/*.bmp" (160 x 64, lettered with
 //       the face fontconfig gives for IPAGothic) and the two shop keepers'
@@ -152,36 +148,6 @@ int Models(const std::string& masterSource, const fs::path& gameData) {
       ok = WriteFile(gameData / "XFile" / "Parts" / (name + ".x"),
                      PartModel(p.category, index, level).Text(name), "content_garage") && ok;
     }
-  }
-  return ok ? 0 : 1;
-}
-
-// A hull on two tracks with a turret and a barrel along +z; `size` 0 to 2
-// from light to heavy.
-XMesh TankModel(int size, Colour c) {
-  XMesh m;
-  const int paint = m.AddMaterial(XMaterial::Plain(c.r, c.g, c.b));
-  const int dark = m.AddMaterial(XMaterial::Plain(0.2f, 0.2f, 0.22f));
-  const int metal = m.AddMaterial(XMaterial::Plain(0.5f, 0.52f, 0.55f));
-  const float w = 0.18f + 0.03f * size, l = 0.28f + 0.03f * size, h = 0.1f + 0.02f * size;
-  for (int side = -1; side <= 1; side += 2)
-    m.AddBox({side * w - 0.05f, 0, -l}, {side * w + 0.05f, 0.09f, l}, dark);
-  m.AddPrism({{-w + 0.04f, -l}, {w - 0.04f, -l}, {w - 0.04f, l * 0.7f}, {0, l}, {-w + 0.04f, l * 0.7f}},
-             0.06f, 0.06f + h, paint);
-  const float t = 0.09f + 0.02f * size;
-  m.AddPrism({{-t, -t}, {t, -t}, {t * 1.1f, t * 0.6f}, {0, t * 1.2f}, {-t * 1.1f, t * 0.6f}},
-             0.06f + h, 0.12f + h, paint);
-  const float b = 0.02f + 0.008f * size;
-  m.AddBox({-b, 0.08f + h, t}, {b, 0.08f + h + 2 * b, t + 0.22f + 0.04f * size}, metal);
-  return m;
-}
-
-int Tanks(const fs::path& gameData) {
-  const Colour colours[] = {{0.75f, 0.7f, 0.35f}, {0.35f, 0.55f, 0.35f}, {0.45f, 0.45f, 0.6f}};
-  bool ok = true;
-  for (int i = 0; i < 3; ++i) {
-    const std::string name = "Tank" + std::to_string(i + 1);
-    ok = WriteFile(gameData / "XFile" / (name + ".x"), TankModel(i, colours[i]).Text(name), "content_garage") && ok;
   }
   return ok ? 0 : 1;
 }
@@ -374,12 +340,10 @@ int Music(const fs::path& gameData) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "models" && argc == 4) return Models(argv[2], argv[3]);
-  if (mode == "tanks" && argc == 3) return Tanks(argv[2]);
   if (mode == "pictures" && argc == 3) return Pictures(argv[2]);
   if (mode == "music" && argc == 3) return Music(argv[2]);
   std::fprintf(stderr,
                "usage: content_garage models <parts master source> <GameData>\n"
-               "       content_garage tanks <GameData>\n"
                "       content_garage pictures <GameData>\n"
                "       content_garage music <GameData>\n");
   return 2;
