@@ -15,7 +15,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libfreetype-dev libfontconfig-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic fonts-urw-base35
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libglm-dev libstb-dev libsquish-dev
+  libgtest-dev libglm-dev libstb-dev libsquish-dev libpng-dev libjpeg62-turbo-dev
   xvfb xauth xfonts-base xdotool x11-apps x11-utils imagemagick
 )
 
