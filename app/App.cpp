@@ -76,7 +76,8 @@ int App::FadeMusicVolume(int target, int fadeIn, int step) {
 bool App::ChangeMoney(int delta) {
   const long long result = static_cast<long long>(money) + delta;
   if (result > kMoneyLimit) return false;
-  money = static_cast<int>(result);
+  // Taking back more than is held leaves nothing, never a debt.
+  money = static_cast<int>(result < 0 ? 0 : result);
   return true;
 }
 

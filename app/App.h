@@ -61,7 +61,7 @@ class App : public AppFramework {
   void ChangeScene(int next);
 
   // Applies a change of money unless the result would pass kMoneyLimit;
-  // returns whether it was applied.
+  // returns whether it was applied. Money never goes below 0.
   bool ChangeMoney(int delta);
 
   // One step of a music fade toward `target` by `step` hundredths of a

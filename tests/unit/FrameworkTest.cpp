@@ -270,7 +270,7 @@ TEST_F(FrameworkTest, RestartTakesBackTheMoneyGainedInTheScene) {
   EXPECT_EQ(app.SceneIndex, SceneId::Battle);
 }
 
-TEST_F(FrameworkTest, MoneyChangesStopAtTheLimit) {
+TEST_F(FrameworkTest, MoneyChangesStopAtTheLimitAndAtZero) {
   App app(host, nullptr);
   struct Case { int start, delta, expected; bool applied; };
   const Case cases[] = {
@@ -278,6 +278,8 @@ TEST_F(FrameworkTest, MoneyChangesStopAtTheLimit) {
       {999900, 100, 1000000, true},
       {999900, 101, 999900, false},
       {1000, -300, 700, true},
+      {300, -1000, 0, true},  // never below 0
+      {0, -2147483647 - 1, 0, true},
   };
   for (const Case& c : cases) {
     app.money = c.start;
