@@ -65,6 +65,25 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   EXPECT_TRUE(m.bodiesByName.empty());
 }
 
+// Parts of one name are all kept; a save or stage naming it gets the first of
+// the file, and a name between two others gets nothing.
+TEST(PartsMasterTest, FindTakesTheFirstOfEqualNames) {
+  TokenList t = {"／／パーツ情報"};
+  for (int i = 0; i < 20; ++i)
+    t.insert(t.end(), {"／／", "大分類", "武器", "パーツ名", i == 10 ? "C" : (i % 2 ? "B" : "D"),
+                       "カスタマイズ上限", "1", "価格", std::to_string(100 - i), "／／"});
+  t.push_back("／／パーツ情報終わり");
+  PartsMaster m;
+  ReadReport r;
+  ASSERT_TRUE(ParsePartsMaster(t, m, r)) << r.error;
+  ASSERT_NE(m.Find("武器", "B"), nullptr);
+  EXPECT_EQ(m.Find("武器", "B")->id, 2);
+  EXPECT_EQ(m.Find("武器", "D")->id, 1);
+  EXPECT_EQ(m.Find("武器", "C")->id, 11);
+  EXPECT_EQ(m.Find("武器", "BB"), nullptr);
+  EXPECT_EQ(m.Find("ボディ", "B"), nullptr);
+}
+
 TEST(PartsMasterTest, NonNumbersKeepTheirScratchValue) {
   PartsMaster m;
   ReadReport r;
