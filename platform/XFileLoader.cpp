@@ -638,6 +638,10 @@ bool ParseXFile(const std::string& bytes, XFileMesh& out, std::string* error) {
       for (std::size_t k = 0; k < face.size(); ++k) {
         const std::uint32_t* n = mesh.normals.empty() ? nullptr : &mesh.normalFaces[f][k];
         const gfx::MeshVertex v = Corner(mesh, normalMatrix, face[k], n);
+        // Finite numbers can still multiply past a float; such a corner has
+        // no place on screen (and NaN has no order among the shared corners).
+        for (float c : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v})
+          if (!std::isfinite(c)) return fail("a vertex beyond the range of a float");
         const auto key = std::make_tuple(v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v);
         auto [it, added] = seen.emplace(key, static_cast<std::uint32_t>(out.vertices.size()));
         if (added) out.vertices.push_back(v);

@@ -258,6 +258,11 @@ TEST(XFileLoaderTest, RefusesMalformedFilesWithAFailedLoad) {
        head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }"},
       {"unclosed string", head + "Material x { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"abc; } }"},
       {"number that is not one", head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;1e999;; 1; 3;0,1,2;; }"},
+      {"vertex moved past a float",
+       head + "Frame f { FrameTransformMatrix { 1e300,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } "
+              "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; } }"},
+      {"texture coordinate past a float",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshTextureCoords { 3; 0;0;, 1e300;0;, 0;0;; } }"},
       {"nesting without end", head + std::string(100000, '{')},
       {"frames nested too deep", head + [] {
          std::string s;
