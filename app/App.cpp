@@ -46,6 +46,8 @@ App::App(platform::Host& host, platform::AudioBackend* audio) : AppFramework(hos
 
 App::~App() {
   if (g_messageWindow == messageWindow.get()) g_messageWindow = nullptr;
+  // Its labels' glyph textures live on the device.
+  messageWindow.reset();
   // The sounds go before the music output they were played on is let go.
   soundEffects.reset();
   musicPlayer.reset();
@@ -96,6 +98,8 @@ Result App::InitApp() {
   musicPlayer->SetFolder("GameData\\Music\\MIDI\\");
   messageWindow = std::make_unique<MessageWindow>();
   g_messageWindow = messageWindow.get();
+  messageWindow->Init(tokenFile.get(), inputManager.get(), InputState.data(), musicPlayer.get(),
+                      soundEffects.get(), "ＭＳ Ｐゴシック", 12, 1);
   messageWindow->SetVisible(1);
   pointerSprite = std::make_unique<Sprite>();
 
@@ -211,9 +215,9 @@ Result App::ShutdownApp() {
   stage.Clear();
   combinationTable.clear();
   mapItems.clear();
+  g_messageWindow = nullptr;
   messageWindow.reset();
   inputManager.reset();
-  g_messageWindow = nullptr;
   soundEffects.reset();
   musicPlayer.reset();
   pointerSprite.reset();
