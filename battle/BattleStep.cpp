@@ -388,6 +388,7 @@ Result App::StepBattleScene() {
     ChangeScene(SceneId::CityMap);
     return kOk;
   }
+  if (!b.stageObject) return kOk;  // never loaded: nothing to step
   b.moneyItems->Update();
   if (Held(*this, ActionId::Leave)) {
     // Works in every phase, discards a win not yet recorded, and leaves the
