@@ -14,6 +14,8 @@
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
+#include "scenes/CityMap.h"
+#include "scenes/SaveMenu.h"
 #include "scenes/TitleScene.h"
 
 class MessageWindow;
@@ -228,6 +230,14 @@ class App : public AppFramework {
                   float targetZ, float factor);
   // One fight frame (phase 3) with the player's tank.
   void StepBattleFight(Tank& player);
+
+  // --- city map (scene 1), scenes/CityMap.h
+  CityMapState cityMap;
+  // One step of the city map's fade (the board leads); 1 while fading, 0 once there.
+  int StepStageSelectFade(int target, int fadeIn, int step);
+
+  // --- save menu (scene 3), scenes/SaveMenu.h
+  SaveMenuState saveMenu;
 
   // The music and key-configuration services the title calls, in one file
   // (scenes/TitleServices.cpp).
