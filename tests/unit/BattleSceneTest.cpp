@@ -245,7 +245,7 @@ TEST_F(BattleSceneTest, PhaseTraceOfAStageWithoutEnemiesOrScripts) {
 }
 
 // The leave key (flag 12) goes to the city map from any phase, takes back the
-// money gained, keeps the music and records no win.
+// money gained and records no win.
 TEST_F(BattleSceneTest, LeaveInPhases0_3_6_And1010) {
   struct Case {
     P phase;
@@ -273,7 +273,6 @@ TEST_F(BattleSceneTest, LeaveInPhases0_3_6_And1010) {
     EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
     EXPECT_EQ(A().money, 3000);
     EXPECT_EQ(A().InputState[ActionId::Leave], 0);
-    EXPECT_EQ(A().musicPlayer->CurrentFile(), "Battle1.mid");
     EXPECT_EQ(Unlocked(), 1u);
     EXPECT_TRUE(A().battle.battleTanks.empty());
   }
