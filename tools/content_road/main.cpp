@@ -108,7 +108,10 @@ struct StagePlan {
     bool alongX;
   };
   std::vector<Ridge> hills;
-  std::vector<std::array<float, 6>> boxes;  // x0 z0 x1 z1 height, unused
+  struct Block {
+    float x0, z0, x1, z1, h;
+  };
+  std::vector<Block> boxes;  // cover
 };
 
 bool WriteStage(const std::string& dir, const StagePlan& s) {
@@ -126,7 +129,7 @@ bool WriteStage(const std::string& dir, const StagePlan& s) {
     else AddRamp(m, d.r0, d.r1, d.rFrom, d.rTo, s.y, d.h, d.dir, deck, true);
   }
   for (const auto& r : s.hills) AddRidge(m, r.x0, r.x1, r.z0, r.z1, s.y, r.h, r.alongX, hill);
-  for (const auto& b : s.boxes) m.AddBox({b[0], s.y, b[1]}, {b[2], s.y + b[4], b[3]}, cover);
+  for (const auto& b : s.boxes) m.AddBox({b.x0, s.y, b.z0}, {b.x1, s.y + b.h, b.z1}, cover);
   std::string name = s.file;
   name.erase(name.find('.'));
   return content::WriteFile(dir + "/XFile/" + s.file, m.Text(name), kTool);
@@ -144,28 +147,28 @@ std::vector<StagePlan> Stages() {
                Colour(0.25f, 0.4f, 0.6f),
                {D{25, 45, -56, -34, 2.5f, -50, -40, 13, 25, 0}},
                {R{-45, -25, -56, -34, 1.5f, false}},
-               {{-3, 3, 3, 7, 2, 0}, {36, 45, 48, 56, 3, 0}, {-45, -36, 48, 56, 3, 0}}});
+               {{-3, 3, 3, 7, 2}, {36, 48, 45, 56, 3}, {-45, 48, -36, 56, 3}}});
   // The harbour at dusk: a dock on the west reached from the south, a ridge east.
   s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 1,
                Colour(0.35f, 0.38f, 0.45f), Colour(0.5f, 0.35f, 0.28f), Colour(0.35f, 0.42f, 0.4f),
                Colour(0.6f, 0.5f, 0.2f),
                {D{-40, -22, 0, 20, 3, -36, -26, -12, 0, 2}},
                {R{20, 40, -20, 10, 2, false}},
-               {{-3, -22, 3, -18, 2, 0}, {30, 55, 40, 62, 3, 0}}});
+               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}}});
   // The iron works: a steel deck north-west, a ridge south-east, crates.
   s.push_back({"Stage3.x", "StageFloor3.bmp", -45, 45, -60, 60, 0,
                Colour(0.4f, 0.3f, 0.25f), Colour(0.5f, 0.5f, 0.55f), Colour(0.45f, 0.38f, 0.3f),
                Colour(0.55f, 0.4f, 0.2f),
                {D{-42, -28, 25, 50, 2, 30, 40, -28, -16, 1}},
                {R{10, 40, -40, -20, 1.5f, true}},
-               {{-22, -22, -18, -18, 2, 0}, {32, -8, 36, -4, 2, 0}, {-40, -45, -34, -39, 2.5f, 0}}});
+               {{-22, -22, -18, -18, 2}, {32, -8, 36, -4, 2}, {-40, -45, -34, -39, 2.5f}}});
   // The dune base: two dunes and a bunker with a ramp from the south.
   s.push_back({"Stage4.x", "StageFloor4.bmp", -55, 55, -75, 65, 0,
                Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.75f, 0.65f, 0.45f),
                Colour(0.35f, 0.35f, 0.3f),
                {D{-10, 10, 0, 12, 2, -5, 5, -10, 0, 2}},
                {R{-50, -20, -30, -10, 2, true}, R{20, 50, 0, 20, 2.5f, true}},
-               {{-30, 10, -26, 14, 2, 0}, {26, -30, 30, -26, 2, 0}}});
+               {{-30, 10, -26, 14, 2}, {26, -30, 30, -26, 2}}});
   return s;
 }
 
@@ -336,18 +339,20 @@ bool WriteCityMap(const std::string& dir, const std::vector<Place>& places) {
 
   // Land, with the sea along the west and south-west.
   const Vec3 nw = GroundUnder(0, 20), se = GroundUnder(800, 600);
-  const float x0 = nw.x - 4, x1 = -nw.x + 4, z0 = se.z - 1, z1 = nw.z + 4;
+  const float x0 = nw.x - 150, x1 = -nw.x + 150, z0 = se.z - 1, z1 = nw.z + 300;
   m.AddFace({{x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}}, grass, {0, 1, 0});
   const Vec3 shore = GroundUnder(120, 600);
-  m.AddFace({{x0, 0.01f, z1}, {shore.x - 1.2f, 0.01f, z1}, {shore.x, 0.01f, z0}, {x0, 0.01f, z0}}, sea,
+  const Vec3 far = GroundUnder(385, 20);
+  const float reach = (shore.x - far.x) / (z0 - far.z);  // the shore's run per unit of z
+  m.AddFace({{x0, 0.01f, z1}, {shore.x + reach * (z1 - z0), 0.01f, z1}, {shore.x, 0.01f, z0}, {x0, 0.01f, z0}}, sea,
             {0, 1, 0});
 
   // The city in the middle, under its menu, and roads out to every place.
-  const Vec3 city = GroundUnder(400, 360);
-  const float s = 0.12f;
+  const Vec3 city = GroundUnder(450, 375);
+  const float s = 0.06f;
   for (int i = 0; i < 6; ++i) {
-    const float bx = city.x - 0.5f + (i % 3) * 0.35f, bz = city.z + (i / 3) * 0.4f;
-    const float h = 0.15f + 0.08f * ((i * 5) % 4);
+    const float bx = city.x - 0.3f + (i % 3) * 0.2f, bz = city.z + (i / 3) * 0.22f;
+    const float h = 0.06f + 0.04f * ((i * 5) % 4);
     m.AddBox({bx, 0, bz}, {bx + s * 2, h, bz + s * 2}, block);
     m.AddBox({bx - 0.01f, h, bz - 0.01f}, {bx + s * 2 + 0.01f, h + 0.03f, bz + s * 2 + 0.01f}, roof);
   }
