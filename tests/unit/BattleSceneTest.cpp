@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -488,6 +490,33 @@ TEST_F(BattleSceneTest, RecordedInputReplaysToTheSameEndState) {
   const std::string second = play();
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find(" | "), std::string::npos) << first;  // still fighting, with tanks
+}
+
+}  // namespace
+namespace {
+
+// Every shot leaves from just in front of the tank, also after frames that
+// drew earlier shots far away.
+TEST_F(BattleSceneTest, ShotsLeaveFromTheTankAfterShotsWereDrawn) {
+  StageSpec spec;
+  spec.enemies = {Dummy("的", 30, 40)};
+  Enter(spec);
+  StepUntil(Ph::kFight);
+  TankAt(0).position = {-15, 0, 16};
+  TankAt(0).orientation = {0, -0.882f, 0, 0.472f};  // turned
+  Hold(ActionId::Decide);
+  size_t seen = 0;
+  for (int i = 0; i < 120; ++i) {
+    Step();
+    const auto& shots = TankAt(0).GetWeapon()->projectiles;
+    if (shots.size() > seen) {
+      const gfx::Vec3 p = shots.back().position;
+      const gfx::Vec3 t = TankAt(0).position;
+      EXPECT_LT(std::hypot(p.x - t.x, p.z - t.z), 2.0f) << "shot at step " << i;
+    }
+    seen = shots.size();
+  }
+  EXPECT_GT(seen, 5u);
 }
 
 }  // namespace
