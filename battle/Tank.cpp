@@ -94,6 +94,7 @@ void Tank::SetSpeedLevel(int level) {
 
 Result Tank::Setup(const std::string& meshName) {
   model.SetMesh(meshName);
+  if (!explosions || !camera) return kFail;  // released
   explosions->SetLifeStep(1);
   camera->Init(MeshManager::Device(), 4.0f / 3.0f);
   weapon = CreateWeapon(weaponKind);
@@ -215,7 +216,7 @@ void Tank::RunDestroyedCommand(std::size_t i) {
   switch (phase) {
     case 0:  // the wait, then the explosion
       if (c.timer.Elapsed() >= 2.0f) {
-        explosions->Spawn(position);
+        if (explosions) explosions->Spawn(position);
         if (g_battleSounds) g_battleSounds->Play("爆発");
         model.alpha = 255;
         phase = 1;
@@ -295,7 +296,7 @@ Result Tank::FinishFrame() {
   UpdateTransforms();
   if (playerFlag && camera) camera->Apply();
   lockList.Update();
-  explosions->Update();
+  if (explosions) explosions->Update();
   if (weapon) weapon->UpdateProjectiles();
   return kOk;
 }
@@ -314,6 +315,7 @@ void Tank::RefreshLockPoint() {
 
 void Tank::TrackTarget(Tank& other, const Viewport& viewport) {
   other.RefreshLockPoint();
+  if (!camera) return;
   if (LockList::IsInLockArea(viewport, camera->projection, camera->view, other.model.objectMatrix,
                              other.model.boxMin, other.model.boxMax))
     lockList.Add(other.Key(), viewport, &camera->projection, &camera->view,
@@ -337,7 +339,7 @@ Result Tank::DrawLockGauges() {
 
 Result Tank::Draw() {
   model.Render();
-  explosions->Draw();
+  if (explosions) explosions->Draw();
   return kOk;
 }
 

@@ -198,4 +198,24 @@ TEST_F(WeaponsTest, ObstaclesStopShotsLikeTanksDo) {
   EXPECT_EQ(t->weapon->explosions->puffs.size(), 1u);
 }
 
+TEST_F(WeaponsTest, FacingTurnsPlusZTowardThePointOrKeepsTheOldTurn) {
+  const struct { gfx::Vec3 at; bool turns; } cases[] = {
+      {{3, 0, 4}, true}, {{-1, 2, -1}, true}, {{0, 0, 0}, false}, {{0, 5, 0}, false},
+      {{0, -5, 0}, false}};
+  for (const auto& c : cases) {
+    math::Quaternion q{0.1f, 0.2f, 0.3f, 0.9f};
+    const math::Quaternion before = q;
+    EXPECT_EQ(FacingRotation({0, 0, 0}, c.at, q), c.turns);
+    if (!c.turns) {
+      EXPECT_EQ(q.w, before.w);  // untouched: no look-at of a zero direction
+      continue;
+    }
+    const gfx::Vec3 ahead = math::TransformNormal({0, 0, 1}, math::RotationQuaternion(q));
+    const gfx::Vec3 want = math::Normalize(c.at);
+    EXPECT_NEAR(ahead.x, want.x, 1e-5f);
+    EXPECT_NEAR(ahead.y, want.y, 1e-5f);
+    EXPECT_NEAR(ahead.z, want.z, 1e-5f);
+  }
+}
+
 }  // namespace
