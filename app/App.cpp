@@ -162,16 +162,7 @@ Result App::LoadSceneResources() {
 Result App::StartScene() {
   if (sceneSprite) sceneSprite->Init(0, 0, 1.0f, 100, 50, 0, 0, 0);
   if (messageWindow) {
-    MessageWindowLayout layout;
-    layout.background = {10, 10, 0.9f, 620, 290, 0};
-    layout.portraitFrame = {50, 400, 0.9f, 136, 136, 0};
-    layout.portrait = {52, 404, 0.9f, 128, 128, 0};
-    layout.messageFrame = {230, 400, 0.9f, 512, 136, 0};
-    layout.leftLayer = {20, 20, 0.9f, 200, 400, 0};
-    layout.centerLayer = {300, 20, 0.9f, 200, 400, 0};
-    layout.rightLayer = {580, 20, 0.9f, 200, 400, 0};
-    layout.wideCenterLayer = {200, 20, 0.9f, 400, 400, 0};
-    layout.alpha = 255;
+    const MessageWindowLayout layout = MessageLayout();
     messageWindow->SetLayout(layout);
     messageWindow->SetAlphaAll(255);
   }
@@ -180,6 +171,20 @@ Result App::StartScene() {
   ApplyDefaultStates();
   const SceneOps* scene = CurrentScene();
   return scene ? (this->*scene->start)() : kFail;
+}
+
+MessageWindowLayout App::MessageLayout() {
+  MessageWindowLayout layout;
+  layout.background = {10, 10, 0.9f, 620, 290, 0};
+  layout.portraitFrame = {50, 400, 0.9f, 136, 136, 0};
+  layout.portrait = {52, 404, 0.9f, 128, 128, 0};
+  layout.messageFrame = {230, 400, 0.9f, 512, 136, 0};
+  layout.leftLayer = {20, 20, 0.9f, 200, 400, 0};
+  layout.centerLayer = {300, 20, 0.9f, 200, 400, 0};
+  layout.rightLayer = {580, 20, 0.9f, 200, 400, 0};
+  layout.wideCenterLayer = {200, 20, 0.9f, 400, 400, 0};
+  layout.alpha = 255;
+  return layout;
 }
 
 Result App::StepFrame() {

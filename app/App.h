@@ -16,9 +16,11 @@
 #include "engine/TextLabel.h"
 #include "scenes/CityMap.h"
 #include "scenes/SaveMenu.h"
+#include "scenes/StoryScenes.h"
 #include "scenes/TitleScene.h"
 
 class MessageWindow;
+struct MessageWindowLayout;
 class MusicPlayer;
 class SoundEffectManager;
 class TokenFile;
@@ -66,6 +68,9 @@ class App : public AppFramework {
   // Applies a change of money unless the result would pass kMoneyLimit;
   // returns whether it was applied.
   bool ChangeMoney(int delta);
+
+  // The rectangles every scene start hands the message window.
+  static MessageWindowLayout MessageLayout();
 
   // One step of a music fade toward `target` by `step` hundredths of a
   // decibel: 1 while moving, 0 (with the volume set to the target) once there.
@@ -238,6 +243,15 @@ class App : public AppFramework {
 
   // --- save menu (scene 3), scenes/SaveMenu.h
   SaveMenuState saveMenu;
+
+  // --- story scenes (prologue 7, ending 8, event 9), scenes/StoryScenes.h
+  StorySceneState story;
+  // One fade step of the crystal and the message window toward `target`;
+  // 1 while fading, 0 once there.
+  int StepStoryFade(int target, int fadeIn, int step);
+  Result LoadStoryScene();
+  Result StartStoryScene(const std::string& music, const std::string& script, bool fadeTheWindow);
+  Result StepStoryScene(int next);
 
   // The music and key-configuration services the title calls, in one file
   // (scenes/TitleServices.cpp).

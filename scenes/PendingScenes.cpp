@@ -16,15 +16,3 @@ Result App::StartPartsShopScene() { return kOk; }
 Result App::StepPartsShopScene() { return kOk; }
 Result App::RenderPartsShopScene() { return kOk; }
 Result App::ReleaseShopScene() { return kOk; }
-Result App::LoadPrologueScene() { return kOk; }
-Result App::StartPrologueScene() { return kOk; }
-Result App::StepPrologueScene() { return kOk; }
-Result App::LoadEndingScene() { return kOk; }
-Result App::StartEndingScene() { return kOk; }
-Result App::StepEndingScene() { return kOk; }
-Result App::RenderEndingScene() { return kOk; }
-Result App::LoadEventScene() { return kOk; }
-Result App::StartEventScene() { return kOk; }
-Result App::StepEventScene() { return kOk; }
-Result App::RenderStoryScene() { return kOk; }
-Result App::ReleaseStoryScene() { return kOk; }

@@ -36,6 +36,7 @@ void PlaceOnGrid(ScriptMenu<Item>& menu, float originX, float originY, float cel
 
 // "ButtonMenu" / "FontMenu" [placement] "{" ... "}"
 MessageWindow::Outcome MessageWindow::DoMenu(bool buttons) {
+  const size_t start = cursor_.Position();
   if (buttons) buttonMenu_.Clear();
   else fontMenu_.Clear();
   cursor_.Step();
@@ -62,6 +63,7 @@ MessageWindow::Outcome MessageWindow::DoMenu(bool buttons) {
   if (Failed(parsed)) {
     if (buttons) buttonMenu_.Clear();
     else fontMenu_.Clear();
+    cursor_.SetPosition(start);  // stays on the failing word, as other failures do
     return Return(kFail);
   }
   (buttons ? buttonMenuOpen_ : fontMenuOpen_) = 1;

@@ -178,7 +178,7 @@ TEST_F(TitleSceneTest, SpaceShowsTheMenuAndANewGameFadesToThePrologue) {
   EXPECT_EQ(MusicPlaying(), "Title.mid");
   Steps(1);
   EXPECT_EQ(app.SceneIndex, 7);
-  EXPECT_EQ(MusicPlaying(), "");
+  EXPECT_EQ(MusicPlaying(), "Prologue.mid");  // the title stopped its own; the prologue plays its
   EXPECT_EQ(app.title.picture, nullptr);
   EXPECT_TRUE(app.scenePopupMenus.empty());
   EXPECT_EQ(app.InputState[kDecide], 0);  // the scene load cleared the held key
