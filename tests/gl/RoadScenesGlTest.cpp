@@ -1,7 +1,8 @@
 // The city map and the save menu played on the real OpenGL device: the map
 // model lit under its menu board with a place's menu open, and the save
 // menu's slot list. The pictures go to citymap.png and savemenu.png in the
-// build folder (and to docs/ with TG_UPDATE_DOCS=1).
+// build folder, and the save menu's (which no end-to-end run reaches before
+// the battle is built) to docs/ with TG_UPDATE_DOCS=1.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,11 +55,13 @@ class RoadScenesGlTest : public GlFixture {
     EXPECT_EQ(px.size(), 800u * 600u);
     return px;
   }
-  void Keep(const std::vector<std::uint32_t>& px, const char* name) {
+  // Keeps a picture in the build folder, and under `docsName` in docs/ with
+  // TG_UPDATE_DOCS=1 (none: not there).
+  void Keep(const std::vector<std::uint32_t>& px, const char* name, const char* docsName) {
     const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
     EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
-    if (const char* update = std::getenv("TG_UPDATE_DOCS"); update && *update == '1') {
-      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / name,
+    if (const char* update = std::getenv("TG_UPDATE_DOCS"); docsName && update && *update == '1') {
+      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / docsName,
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
@@ -97,7 +100,7 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
           << id;
     // 北港's menu: three stages in a frame below its caption.
     EXPECT_GT(BrightPixels(map, 180, 420, 290, 520), 60);
-    Keep(map, "citymap.png");
+    Keep(map, "citymap.png", nullptr);
 
     app.gameSlots[2] = app.liveGame;
     app.gameSlots[2].holdsGame = 1;
@@ -117,7 +120,7 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
     const auto save = Picture(app);
     EXPECT_GT(BrightPixels(save, 100, 50, 240, 116), 40);   // the two choices
     EXPECT_GT(BrightPixels(save, 240, 40, 640, 140), 80);   // the three slots
-    Keep(save, "savemenu.png");
+    Keep(save, "savemenu.png", "save-menu.png");
   }
   platform::SetGameRoot(std::filesystem::current_path());
 }
