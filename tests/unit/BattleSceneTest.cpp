@@ -378,19 +378,48 @@ TEST_F(BattleSceneTest, TimeUpTakesTheMoneyBack) {
   EXPECT_EQ(Unlocked(), 1u);
 }
 
+// The time-up slide is cut short by the leave key; the next battle's slide
+// starts again from the right edge.
+TEST_F(BattleSceneTest, TimeUpSlideStartsAfreshInTheNextBattle) {
+  StageSpec spec;
+  spec.timeLimit = 1;
+  spec.enemies = {Dummy("的", 0, 40)};
+  Enter(spec);
+  StepUntil(Ph::kTimeUp);
+  Steps(5);
+  ASSERT_LT(A().sceneSprite->x, 800);
+  ASSERT_GT(A().sceneSprite->x, 50);
+  Hold(ActionId::Leave);
+  Step();
+  ASSERT_EQ(A().SceneIndex, SceneId::CityMap);
+  A().stageFileName = "Test1.stg";
+  A().ChangeScene(SceneId::Battle);
+  StepUntil(Ph::kTimeUp);
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 800);
+  Step();
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 725);
+}
+
 // The player's tank destroyed: its destruction plays out, it leaves the list,
-// and the lose fade follows; the win test never takes a dying player.
+// and the lose fade follows. The last enemy goes first, so for a while the
+// dying player's tank is alone on a field without coins: that is no win.
 TEST_F(BattleSceneTest, PlayerDestroyedLosesEvenWhenNoEnemyIsLeft) {
   StageSpec spec;
   spec.enemies = {Dummy("的", 0, 40)};
   Enter(spec);
   StepUntil(Ph::kFight);
   Gain(500);
+  TankAt(1).hp = 0;
+  Steps(10);
   TankAt(0).hp = 0;
-  TankAt(1).hp = 0;  // both go down in the same step
-  Step();
   int steps = 0;
-  while (A().ScenePhase == Ph::kFight && steps++ < 400) Step();
+  bool aloneWhileDying = false;
+  while (A().ScenePhase == Ph::kFight && steps++ < 400) {
+    Step();
+    if (A().battle.battleTanks.size() == 1 && TankAt(0).HasCommand(CommandKind::kDestroyed))
+      aloneWhileDying = true;
+  }
+  EXPECT_TRUE(aloneWhileDying);
   EXPECT_EQ(A().ScenePhase, Ph::kLoseFade);
   EXPECT_TRUE(A().battle.battleTanks.empty());
   StepUntil(-1);
