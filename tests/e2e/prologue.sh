@@ -7,7 +7,9 @@
 # Checked on screenshots: two shots a moment apart differ inside the message
 # frame (230, 400, 512 x 136) while the page types, the portrait frame at
 # (50, 400) shows, a later page shows a speaker's portrait inside it, and
-# once the pages are over the message box is gone and stays gone.
+# once the pages are over the message box is gone and stays gone. The
+# prologue's music is captured through SDL's disk audio driver and must not
+# be silent.
 #
 # The screenshots stay in <build folder>/e2e-prologue/; with TG_UPDATE_DOCS=1
 # two of them are also copied to docs/ of the source tree.
@@ -24,7 +26,8 @@ shots="$build/e2e-prologue"
 rm -rf "$shots"
 mkdir -p "$shots"
 log="$shots/game-output.txt"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+mix="$shots/mix.raw"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
 unset TG_TEST_MESSAGEBOX_ANSWERS
 cd "$build"
 pid=
@@ -63,6 +66,7 @@ hold space 0.15
 sleep 4
 kill -0 "$pid" 2>/dev/null || fail "the game ended after the choice"
 shot typing1
+from=$(stat -c %s "$mix" 2>/dev/null || echo 0)
 sleep 0.25
 shot typing2
 d=$(differ typing1 typing2 512 136 230 400)
@@ -78,6 +82,11 @@ hold space 9
 sleep 1.5
 shot talk
 gt "$(mean talk 120 120 56 410)" 0.15 || fail "no speaker's portrait a few pages in"
+# The prologue's own music played meanwhile (the title's stopped before it).
+to=$(stat -c %s "$mix" 2>/dev/null || echo 0)
+loud=$(tail -c +"$((from + 1))" "$mix" | head -c "$((to - from))" | tr -d '\0' | wc -c)
+echo "mix during the prologue: $((to - from)) bytes, $loud not zero"
+[ $((loud * 100)) -gt $((to - from)) ] || fail "the prologue is silent"
 
 for _ in $(seq 30); do
   hold space 2
@@ -99,5 +108,5 @@ if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   cp "$shots/opening.png" "$here/../../docs/prologue-opening.png"
   cp "$shots/talk.png" "$here/../../docs/prologue-talk.png"
 fi
-rm -f "$shots/screen.png" "$shots/a.png" "$shots/b.png"
+rm -f "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix"
 echo "prologue: ok"
