@@ -164,7 +164,7 @@ std::vector<StagePlan> Stages() {
                {{-22, -22, -18, -18, 2}, {32, -8, 36, -4, 2}, {-40, -45, -34, -39, 2.5f}}});
   // The dune base: two dunes and a bunker with a ramp from the south.
   s.push_back({"Stage4.x", "StageFloor4.bmp", -55, 55, -75, 65, 0,
-               Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.75f, 0.65f, 0.45f),
+               Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.68f, 0.5f, 0.3f),
                Colour(0.35f, 0.35f, 0.3f),
                {D{-10, 10, 0, 12, 2, -5, 5, -10, 0, 2}},
                {R{-50, -20, -30, -10, 2, true}, R{20, 50, 0, 20, 2.5f, true}},
