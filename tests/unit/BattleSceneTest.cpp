@@ -428,6 +428,34 @@ TEST_F(BattleSceneTest, PlayerDestroyedLosesEvenWhenNoEnemyIsLeft) {
   EXPECT_EQ(Unlocked(), 1u);
 }
 
+// F5 in a battle takes the coins' money back and fights the stage again from
+// its file; the opening counts as seen the second time.
+TEST_F(BattleSceneTest, RestartFightsTheStageAgainWithTheMoneyBack) {
+  StageSpec spec;
+  spec.opening = "TestEnd.txt";
+  spec.enemies = {Dummy("的", 0, 40)};
+  PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 行くぞ。");
+  Enter(spec);
+  EXPECT_EQ(A().openingSeen, 0);
+  for (int i = 0; A().ScenePhase != Ph::kFight && i < 300; ++i) {
+    A().InputState[ActionId::Decide] = i % 4 == 0;  // page through the opening
+    Step();
+  }
+  Release(ActionId::Decide);
+  ASSERT_EQ(A().ScenePhase, Ph::kFight);
+  Gain(300);
+  TankAt(1).hp = 7;
+  Hold(ActionId::Restart);
+  Step();
+  EXPECT_EQ(A().SceneIndex, SceneId::Battle);
+  EXPECT_EQ(A().ScenePhase, Ph::kFadeIn);
+  EXPECT_EQ(A().money, 3000);
+  EXPECT_EQ(A().openingSeen, 1);
+  ASSERT_EQ(A().battle.battleTanks.size(), 2u);
+  EXPECT_EQ(TankAt(1).hp, 40);
+  EXPECT_EQ(StepUntil(Ph::kFight), 53);  // the opening is not shown again
+}
+
 TEST_F(BattleSceneTest, PickUpRefusedByTheCapIsNotGained) {
   StageSpec spec;
   spec.enemies = {Dummy("的", 0, 4, 10, 500)};

@@ -18,7 +18,6 @@
 #include "platform/Cp932.h"
 #include "platform/headless/HeadlessHost.h"
 #include "script/MessageWindow.h"
-#include "tools/content_kit/XMesh.h"
 #include "TestGameFolder.h"
 
 // The demo stages as a newcomer meets them: each must be winnable within its
@@ -38,27 +37,11 @@ const DemoStage kStages[] = {
     {"鉄工街2.stg", "鉄工街", SceneId::Battle},   {"砂丘基地1.stg", "砂丘基地", SceneId::Ending},
 };
 
-std::string BoxModel(content::Vec3 lo, content::Vec3 hi) {
-  content::XMesh mesh;
-  mesh.AddBox(lo, hi, mesh.AddMaterial(content::XMaterial::Plain(0.6f, 0.6f, 0.6f)));
-  return mesh.Text("Model");
-}
-
 class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
  protected:
   void SetUp() override {
     SetCipherTraceStream(nullptr);
     host.AttachClock(&clock);
-    // Models the demo does not have yet are stood in for by boxes of the
-    // sizes the actors expect.
-    auto ensure = [&](const std::string& file, content::Vec3 lo, content::Vec3 hi) {
-      if (!std::filesystem::exists(folder.Root() / "GameData/XFile" / file))
-        folder.Put("GameData/XFile/" + file, BoxModel(lo, hi));
-    };
-    for (const char* tank : {"Tank1.x", "Tank2.x", "Tank3.x"}) ensure(tank, {-1, 0, -1.5f}, {1, 1.2f, 1.5f});
-    for (const char* shot : {"GatlingMissile1.x", "Lazer1.x", "Missile1.x"})
-      ensure(shot, {-0.1f, -0.1f, -0.25f}, {0.1f, 0.1f, 0.25f});
-    for (const char* coin : {"Money500.x", "Money100.x", "Money50.x"}) ensure(coin, {-0.5f, 0, -0.5f}, {0.5f, 0.2f, 0.5f});
   }
   void TearDown() override {
     if (started) app->ReleaseSceneResources();
