@@ -30,7 +30,7 @@ using P = int;  // a battle phase
 namespace Ph = BattlePhase;
 
 // One enemy of a fixture stage, with the parts it carries.
-struct EnemySpec {
+struct FixtureEnemy {
   std::string pilot;
   std::string kind;  // "Dummy" stands still and never fires
   float x, z;
@@ -40,31 +40,31 @@ struct EnemySpec {
 };
 
 // What a fixture stage gives; the rest is as every stage file has it.
-struct StageSpec {
+struct FixtureStage {
   std::string opening = "Nothing";
   std::string ending = "Nothing";
   int timeLimit = 120;
   std::string nextCycle = "Nothing";
-  std::vector<EnemySpec> enemies;
+  std::vector<FixtureEnemy> enemies;
 };
 
-std::string StageText(const StageSpec& s) {
+std::string StageText(const FixtureStage& s) {
   std::ostringstream t;
   t << "／／ステージ情報 ステージ分類 北港 ステージ番号 1 ステージＸファイル名 Floor.x"
        " 次のステージファイル Nothing ＯＰストーリーファイル " << s.opening
     << " ＥＤストーリーファイル " << s.ending << " ＢＧＭファイル Battle1.mid 制限時間 " << s.timeLimit
     << " ネクストサイクル情報 " << s.nextCycle << " ／／ステージ情報終わり"
     << " ／／プレイヤー初期設定 位置 0 0 -5 アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報";
-  for (const EnemySpec& e : s.enemies)
+  for (const FixtureEnemy& e : s.enemies)
     t << " ／／ 操縦者名 " << e.pilot << " 位置 " << e.x << " 0 " << e.z << " アングル 0 180 0 最大ＨＰ "
       << e.hp << " ＨＰ " << e.hp << " 最大ＣＰ 10 ＣＰ 10 所持金 " << e.money << " タンクタイプ "
       << e.kind << " " << e.route << " ／／";
   t << " ／／敵情報終わり ／／敵所持パーツ情報 ／／武器";
-  for (const EnemySpec& e : s.enemies) t << " ガトリング砲 1 " << e.pilot;
+  for (const FixtureEnemy& e : s.enemies) t << " ガトリング砲 1 " << e.pilot;
   t << " ／／武器終わり ／／ボディ";
-  for (const EnemySpec& e : s.enemies) t << " スズメ装甲 1 " << e.pilot;
+  for (const FixtureEnemy& e : s.enemies) t << " スズメ装甲 1 " << e.pilot;
   t << " ／／ボディ終わり ／／キャタピラ";
-  for (const EnemySpec& e : s.enemies) t << " ハヤテ履帯 1 " << e.pilot;
+  for (const FixtureEnemy& e : s.enemies) t << " ハヤテ履帯 1 " << e.pilot;
   t << " ／／キャタピラ終わり ／／敵所持パーツ情報終わり";
   return t.str();
 }
@@ -117,12 +117,12 @@ class BattleSceneTest : public ::testing::Test {
     TokenList words = Words(text);
     ASSERT_GE(file.WriteTokens(path, &words), 0) << path;
   }
-  void PutStage(const StageSpec& spec) { PutTokens("GameData\\Stage\\Test1.stg", StageText(spec)); }
+  void PutStage(const FixtureStage& plan) { PutTokens("GameData\\Stage\\Test1.stg", StageText(plan)); }
 
   // Starts the game and goes straight into the battle with the new game's
   // data and 3000 in money.
-  void Enter(const StageSpec& spec) {
-    PutStage(spec);
+  void Enter(const FixtureStage& plan) {
+    PutStage(plan);
     ASSERT_EQ(A().Create(), kOk);
     started = true;
     A().liveGame = A().gameSlots[0];
@@ -173,15 +173,15 @@ class BattleSceneTest : public ::testing::Test {
   }
 };
 
-EnemySpec Dummy(const char* pilot, float x, float z, int hp = 40, int money = 0) {
+FixtureEnemy Dummy(const char* pilot, float x, float z, int hp = 40, int money = 0) {
   return {pilot, "Dummy", x, z, hp, money, ""};
 }
 
 TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
-  StageSpec spec;
-  spec.enemies = {Dummy("ロ", 10, 20, 50, 300), {"イ", "Enemy1", -10, 30, 60, 0, ""},
+  FixtureStage plan;
+  plan.enemies = {Dummy("ロ", 10, 20, 50, 300), {"イ", "Enemy1", -10, 30, 60, 0, ""},
                   {"ハ", "RootTracer2", 0, 40, 70, 0, "// 1 0 2  3 0 4 //"}};
-  Enter(spec);
+  Enter(plan);
   auto& tanks = A().battle.battleTanks;
   ASSERT_EQ(tanks.size(), 4u);
   EXPECT_EQ(TankAt(0).playerFlag, 1);
@@ -212,7 +212,7 @@ TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
 // A stage without enemies and without scripts: the first fight frame is a
 // win, and phase 4 runs in that same frame.
 TEST_F(BattleSceneTest, PhaseTraceOfAStageWithoutEnemiesOrScripts) {
-  Enter(StageSpec{});
+  Enter(FixtureStage{});
   std::vector<std::pair<P, int>> trace;  // phase, steps spent in it
   P last = A().ScenePhase;
   int count = 0;
@@ -251,21 +251,21 @@ TEST_F(BattleSceneTest, PhaseTraceOfAStageWithoutEnemiesOrScripts) {
 TEST_F(BattleSceneTest, LeaveInPhases0_3_6_And1010) {
   struct Case {
     P phase;
-    StageSpec spec;
+    FixtureStage plan;
   };
-  StageSpec withEnding;
+  FixtureStage withEnding;
   withEnding.ending = "TestEnd.txt";
-  StageSpec oneEnemy;
+  FixtureStage oneEnemy;
   oneEnemy.enemies = {Dummy("的", 0, 40)};
-  StageSpec timeUp = oneEnemy;
+  FixtureStage timeUp = oneEnemy;
   timeUp.timeLimit = 1;
-  const Case cases[] = {{Ph::kFadeIn, StageSpec{}}, {Ph::kFight, oneEnemy},
+  const Case cases[] = {{Ph::kFadeIn, FixtureStage{}}, {Ph::kFight, oneEnemy},
                         {Ph::kEnding, withEnding}, {Ph::kTimeUp, timeUp}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);
     Restart();
     PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 片づいたな。 . 通信士： 帰還してください。");
-    Enter(c.spec);
+    Enter(c.plan);
     if (c.phase != Ph::kFadeIn) StepUntil(c.phase);
     else Steps(3);
     ASSERT_EQ(A().ScenePhase, c.phase);
@@ -284,9 +284,9 @@ TEST_F(BattleSceneTest, LeaveInPhases0_3_6_And1010) {
 // at most once per 0.1 s when held.
 TEST_F(BattleSceneTest, EndingScriptPagesOnDecide) {
   PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 片づいたな。 . 通信士： 帰還してください。");
-  StageSpec spec;
-  spec.ending = "TestEnd.txt";
-  Enter(spec);
+  FixtureStage plan;
+  plan.ending = "TestEnd.txt";
+  Enter(plan);
   StepUntil(Ph::kEnding);
   Steps(30);
   EXPECT_EQ(A().ScenePhase, Ph::kEnding);  // waits for decide
@@ -301,9 +301,9 @@ TEST_F(BattleSceneTest, EndingScriptPagesOnDecide) {
 // Two enemies destroyed in the same step are both removed in the same later
 // step, and both drop their money.
 TEST_F(BattleSceneTest, TwoTanksDestroyedInOneStep) {
-  StageSpec spec;
-  spec.enemies = {Dummy("甲", -20, 40, 40, 500), Dummy("乙", 20, 40, 40, 650)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.enemies = {Dummy("甲", -20, 40, 40, 500), Dummy("乙", 20, 40, 40, 650)};
+  Enter(plan);
   StepUntil(Ph::kFight);
   TankAt(1).hp = 0;
   TankAt(2).hp = 0;
@@ -328,9 +328,9 @@ TEST_F(BattleSceneTest, TwoTanksDestroyedInOneStep) {
 // A stage fought to the end: the enemy shot down, its coins picked up, the win
 // only once the last coin is gone, the progress raised and the money kept.
 TEST_F(BattleSceneTest, BattleWonByKillingAndPickingUpTheCoins) {
-  StageSpec spec;
-  spec.enemies = {Dummy("的", 0, 4, 10, 650)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 4, 10, 650)};
+  Enter(plan);
   A().battle.moneyItems->seedSource = [] { return 7u; };
   StepUntil(Ph::kFight);
   Hold(ActionId::Decide);
@@ -356,10 +356,10 @@ TEST_F(BattleSceneTest, BattleWonByKillingAndPickingUpTheCoins) {
 }
 
 TEST_F(BattleSceneTest, TimeUpTakesTheMoneyBack) {
-  StageSpec spec;
-  spec.timeLimit = 2;
-  spec.enemies = {Dummy("的", 0, 40)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.timeLimit = 2;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
   StepUntil(Ph::kFight);
   Gain(300);
   const int toTimeUp = StepUntil(Ph::kTimeUp);
@@ -381,10 +381,10 @@ TEST_F(BattleSceneTest, TimeUpTakesTheMoneyBack) {
 // The time-up slide is cut short by the leave key; the next battle's slide
 // starts again from the right edge.
 TEST_F(BattleSceneTest, TimeUpSlideStartsAfreshInTheNextBattle) {
-  StageSpec spec;
-  spec.timeLimit = 1;
-  spec.enemies = {Dummy("的", 0, 40)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.timeLimit = 1;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
   StepUntil(Ph::kTimeUp);
   Steps(5);
   ASSERT_LT(A().sceneSprite->x, 800);
@@ -404,9 +404,9 @@ TEST_F(BattleSceneTest, TimeUpSlideStartsAfreshInTheNextBattle) {
 // and the lose fade follows. The last enemy goes first, so for a while the
 // dying player's tank is alone on a field without coins: that is no win.
 TEST_F(BattleSceneTest, PlayerDestroyedLosesEvenWhenNoEnemyIsLeft) {
-  StageSpec spec;
-  spec.enemies = {Dummy("的", 0, 40)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
   StepUntil(Ph::kFight);
   Gain(500);
   TankAt(1).hp = 0;
@@ -431,11 +431,11 @@ TEST_F(BattleSceneTest, PlayerDestroyedLosesEvenWhenNoEnemyIsLeft) {
 // F5 in a battle takes the coins' money back and fights the stage again from
 // its file; the opening counts as seen the second time.
 TEST_F(BattleSceneTest, RestartFightsTheStageAgainWithTheMoneyBack) {
-  StageSpec spec;
-  spec.opening = "TestEnd.txt";
-  spec.enemies = {Dummy("的", 0, 40)};
+  FixtureStage plan;
+  plan.opening = "TestEnd.txt";
+  plan.enemies = {Dummy("的", 0, 40)};
   PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 行くぞ。");
-  Enter(spec);
+  Enter(plan);
   EXPECT_EQ(A().openingSeen, 0);
   for (int i = 0; A().ScenePhase != Ph::kFight && i < 300; ++i) {
     A().InputState[ActionId::Decide] = i % 4 == 0;  // page through the opening
@@ -457,9 +457,9 @@ TEST_F(BattleSceneTest, RestartFightsTheStageAgainWithTheMoneyBack) {
 }
 
 TEST_F(BattleSceneTest, PickUpRefusedByTheCapIsNotGained) {
-  StageSpec spec;
-  spec.enemies = {Dummy("的", 0, 4, 10, 500)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 4, 10, 500)};
+  Enter(plan);
   A().money = 999800;
   StepUntil(Ph::kFight);
   TankAt(1).hp = 0;
@@ -479,7 +479,7 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
     const char* stageFile;
     std::string stageText;  // empty: no file
   };
-  StageSpec badModel;
+  FixtureStage badModel;
   std::string noModel = StageText(badModel);
   noModel.replace(noModel.find("Floor.x"), 7, "Nowhere.x");
   const Case cases[] = {
@@ -510,8 +510,8 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
 
 // The same input stream on the same clock ends in the same state.
 TEST_F(BattleSceneTest, RecordedInputReplaysToTheSameEndState) {
-  StageSpec spec;
-  spec.enemies = {{"甲", "Enemy1", -6, 15, 40, 300, ""}, {"乙", "Hornet2", 8, 20, 40, 300, ""},
+  FixtureStage plan;
+  plan.enemies = {{"甲", "Enemy1", -6, 15, 40, 300, ""}, {"乙", "Hornet2", 8, 20, 40, 300, ""},
                   {"丙", "RootTracer1", 0, 25, 40, 300, "// 0 0 25  10 0 25 //"}};
   // Per step: the flags held (turn left/right, forward, fire, homing).
   std::vector<std::vector<int>> stream;
@@ -526,7 +526,7 @@ TEST_F(BattleSceneTest, RecordedInputReplaysToTheSameEndState) {
   auto play = [&]() {
     std::ostringstream end;
     Restart();
-    Enter(spec);
+    Enter(plan);
     A().battle.moneyItems->seedSource = [] { return 11u; };
     for (const auto& held : stream) {
       if (A().SceneIndex != SceneId::Battle) break;
@@ -555,9 +555,9 @@ namespace {
 // Every shot leaves from just in front of the tank, also after frames that
 // drew earlier shots far away.
 TEST_F(BattleSceneTest, ShotsLeaveFromTheTankAfterShotsWereDrawn) {
-  StageSpec spec;
-  spec.enemies = {Dummy("的", 30, 40)};
-  Enter(spec);
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 30, 40)};
+  Enter(plan);
   StepUntil(Ph::kFight);
   TankAt(0).position = {-15, 0, 16};
   TankAt(0).orientation = {0, -0.882f, 0, 0.472f};  // turned
