@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "battle/BattleScene.h"
 #include "battle/EnemyTanks.h"
+#include "battle/EnergyGauge.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
 #include "data/TextCipher.h"
@@ -19,7 +20,10 @@
 #include "engine/ActionMap.h"
 #include "engine/MeshObject.h"
 #include "engine/MusicPlayer.h"
+#include "engine/NumberDisplay.h"
+#include "engine/ScreenObject.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/headless/RecordingDevice.h"
 #include "tools/content_kit/Midi.h"
 #include "tools/content_kit/XMesh.h"
 #include "TestGameFolder.h"
@@ -207,6 +211,80 @@ TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
   EXPECT_EQ(A().stage.nextCycle, "Nothing");
   EXPECT_EQ(A().musicPlayer->CurrentFile(), "Battle1.mid");
   EXPECT_EQ(A().battle.stageObject->alpha, 0);
+}
+
+// The HUD as the start places it: position, size (one digit's for a number
+// display) and colour (alpha, red, green, blue).
+TEST_F(BattleSceneTest, StartPlacesTheHud) {
+  Enter(FixtureStage{});
+  BattleSceneState& b = A().battle;
+  struct Row {
+    const char* what;
+    const ScreenObject* object;
+    float x, y, z, w, h;
+    int alpha, red, green, blue;
+  };
+  const Row rows[] = {
+      {"sky board", b.skyBoard.get(), -50, 50, 50, 100, 100, 0, 255, 255, 255},
+      {"HP", b.hpDisplay.get(), 10, 20, 0.9f, 40, 50, 255, 255, 255, 255},
+      {"enemies left", b.enemyCountDisplay.get(), 600, 20, 0.9f, 30, 40, 255, 0, 255, 0},
+      {"time", b.timeDisplay.get(), 330, 20, 0.9f, 25, 35, 0, 255, 255, 0},
+      {"ammo icon", b.ammoIcon.get(), 590, 514, 0.9f, 25, 60, 255, 255, 255, 255},
+      {"rounds", b.ammoDisplay.get(), 615, 516, 1.0f, 25, 35, 0, 0, 255, 0},
+      {"CP bar (CP 10)", b.energyGauge->sprite.get(), 20, 500, 0.9f, 20, 30, 255, 255, 255, 255},
+      {"money", A().moneyDisplay.get(), 10, 300, 1.0f, 20, 15, 0, 0, 255, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.object, nullptr);
+    EXPECT_FLOAT_EQ(r.object->x, r.x);
+    EXPECT_FLOAT_EQ(r.object->y, r.y);
+    EXPECT_FLOAT_EQ(r.object->z, r.z);
+    float w = r.object->w, h = r.object->h;
+    if (const auto* number = dynamic_cast<const NumberDisplay*>(r.object)) {
+      ASSERT_FALSE(number->digits.empty());
+      w = number->digits[0].w;
+      h = number->digits[0].h;
+    }
+    EXPECT_FLOAT_EQ(w, r.w);
+    EXPECT_FLOAT_EQ(h, r.h);
+    EXPECT_EQ(r.object->alpha, r.alpha);
+    EXPECT_EQ(r.object->red, r.red);
+    EXPECT_EQ(r.object->green, r.green);
+    EXPECT_EQ(r.object->blue, r.blue);
+  }
+  EXPECT_EQ(b.ammoIcon->zTest, 0);
+  EXPECT_EQ(b.skyBoard->textureName, "Skyboard1.bmp");
+  EXPECT_EQ(b.ammoIcon->textureName, "Icon\\Bullet.dds");
+  EXPECT_EQ(A().sceneSprite->textureName, "Msg\\Time Up!!.dds");
+}
+
+// A drawn frame starts with the sky board and the stage and ends with the CP
+// bar; in the time-up phase the message comes last.
+TEST_F(BattleSceneTest, RenderOrder) {
+  FixtureStage plan;
+  plan.timeLimit = 1;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  auto& device = *static_cast<headless::RecordingDevice*>(A().Device());
+  BattleSceneState& b = A().battle;
+  ASSERT_NE(b.skyBoard->texture, nullptr);
+  ASSERT_NE(b.energyGauge->sprite->texture, nullptr);
+  device.ResetLog();
+  ASSERT_EQ(A().DrawScene(), kOk);
+  ASSERT_GE(device.draws.size(), 3u);
+  EXPECT_EQ(device.draws[0].kind, headless::DrawCall::Kind::WorldQuads);
+  EXPECT_EQ(device.draws[0].state.texture0, b.skyBoard->texture);
+  EXPECT_EQ(device.draws[1].kind, headless::DrawCall::Kind::Mesh);  // the stage model
+  EXPECT_EQ(device.draws.back().state.texture0, b.energyGauge->sprite->texture);
+
+  StepUntil(Ph::kTimeUp);
+  device.ResetLog();
+  ASSERT_EQ(A().DrawScene(), kOk);
+  ASSERT_FALSE(device.draws.empty());
+  EXPECT_EQ(device.draws.back().state.texture0, A().sceneSprite->texture);
+  EXPECT_NE(A().sceneSprite->texture, nullptr);
 }
 
 // A stage without enemies and without scripts: the first fight frame is a
