@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "battle/Explosions.h"
+#include "battle/Tank.h"
 #include "data/TokenFile.h"
 #include "engine/ActionMap.h"
 #include "engine/InputDeviceManager.h"
@@ -56,6 +58,8 @@ App::~App() {
   sceneSprite.reset();
   moneyDisplay.reset();
   pointerSprite.reset();
+  // The explosion meshes live on this App's device (start-up to shut-down).
+  FreeExplosionMeshes();
   if (TextureManager::Device() == Device()) TextureManager::ReleaseAll();
 }
 
@@ -101,6 +105,7 @@ Result App::InitApp() {
   messageWindow->Init(tokenFile.get(), inputManager.get(), InputState.data(), musicPlayer.get(),
                       soundEffects.get(), "ＭＳ Ｐゴシック", 12, 1);
   messageWindow->SetVisible(1);
+  LoadExplosionMeshes("Bakuhatu1.x");
   pointerSprite = std::make_unique<Sprite>();
 
   // The masters and the save slots, stopping at the first that fails.
@@ -128,6 +133,8 @@ Result App::LoadSceneResources() {
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
   // A pending one-shot wait belongs to the scene that started it.
   Stopwatch::CancelWaitOnce();
+  // Registered before the manager's Init below, which keeps them.
+  LoadBattleResources(soundEffects.get());
   PopupMenu::CreateSharedResources(Device());
   for (Stopwatch& timer : sceneTimers) {
     timer.Reset();
@@ -208,6 +215,7 @@ Result App::ReleaseSceneResources() {
   const Result r = scene ? (this->*scene->release)() : kFail;
   if (soundEffects) soundEffects->ReleaseAll();
   MeshManager::ReleaseAll();
+  ReleaseBattleResources();
   PopupMenu::ReleaseSharedResources();
   return r;
 }
@@ -226,6 +234,7 @@ Result App::ShutdownApp() {
   soundEffects.reset();
   musicPlayer.reset();
   pointerSprite.reset();
+  FreeExplosionMeshes();
   MusicPlayer::ReleaseGraph();
   TextureManager::ReleaseAll();
   tokenFile.reset();

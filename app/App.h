@@ -13,6 +13,8 @@
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
 #include "engine/TextLabel.h"
+#include "scenes/CityMap.h"
+#include "scenes/SaveMenu.h"
 #include "scenes/StoryScenes.h"
 #include "scenes/TitleScene.h"
 
@@ -218,6 +220,14 @@ class App : public AppFramework {
   // One step of the title's fade of every object toward `target`; 1 while
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);
+
+  // --- city map (scene 1), scenes/CityMap.h
+  CityMapState cityMap;
+  // One step of the city map's fade (the board leads); 1 while fading, 0 once there.
+  int StepStageSelectFade(int target, int fadeIn, int step);
+
+  // --- save menu (scene 3), scenes/SaveMenu.h
+  SaveMenuState saveMenu;
 
   // --- story scenes (prologue 7, ending 8, event 9), scenes/StoryScenes.h
   StorySceneState story;

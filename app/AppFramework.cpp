@@ -186,10 +186,13 @@ std::int64_t AppFramework::HandleMessage(const platform::Message& message) {
 }
 
 void AppFramework::ConfirmExit() {
+  // Requests queued while the question was open arrive after the shut-down.
+  if (exiting_) return;
   const auto answer = host_.ShowMessageBox("終了してもよいですか？", "終了確認",
                                            platform::MessageBoxButtons::YesNo,
                                            platform::MessageBoxIcon::Question);
   if (answer != platform::MessageBoxAnswer::Yes) return;  // No, or dismissed: play on
+  exiting_ = true;
   host_.DestroyMainWindow();
   ShutdownGraphics();
   ShutdownAudio();

@@ -97,6 +97,7 @@ class AppFramework {
   int clientHeight_ = 600;
   int windowed_ = 1;
   int active_ = 1;
+  bool exiting_ = false;  // "Yes" was answered: later close requests are dropped
   std::uint32_t clearColor_ = 0xFF000000u;
   float logicPeriod_ = 0.016f;
   Stopwatch frameTimer_;

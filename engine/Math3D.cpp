@@ -88,6 +88,16 @@ Matrix4 RotationQuaternion(const Quaternion& q) {
   return r;
 }
 
+Matrix4 AffineTransformation(float scaling, const Quaternion& rotation, const Vec3& t) {
+  Matrix4 r = RotationQuaternion(rotation);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r.m[i][j] *= scaling;
+  r.m[3][0] = t.x;
+  r.m[3][1] = t.y;
+  r.m[3][2] = t.z;
+  return r;
+}
+
 bool Inverse(const Matrix4& src, Matrix4& out) {
   // Gauss-Jordan elimination with partial pivoting.
   float a[4][8];
@@ -215,6 +225,39 @@ Quaternion Normalize(const Quaternion& q) {
   const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   if (len == 0.0f) return Quaternion{};
   return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+Quaternion RotationMatrixQuaternion(const Matrix4& m) {
+  // The inverse of RotationQuaternion, taking the largest of w, x, y, z
+  // first so the square root never meets a small number.
+  const float trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
+  Quaternion q;
+  if (trace > 0) {
+    const float s = std::sqrt(trace + 1.0f) * 2;
+    q.w = s / 4;
+    q.x = (m.m[1][2] - m.m[2][1]) / s;
+    q.y = (m.m[2][0] - m.m[0][2]) / s;
+    q.z = (m.m[0][1] - m.m[1][0]) / s;
+  } else if (m.m[0][0] > m.m[1][1] && m.m[0][0] > m.m[2][2]) {
+    const float s = std::sqrt(1.0f + m.m[0][0] - m.m[1][1] - m.m[2][2]) * 2;
+    q.x = s / 4;
+    q.y = (m.m[0][1] + m.m[1][0]) / s;
+    q.z = (m.m[0][2] + m.m[2][0]) / s;
+    q.w = (m.m[1][2] - m.m[2][1]) / s;
+  } else if (m.m[1][1] > m.m[2][2]) {
+    const float s = std::sqrt(1.0f + m.m[1][1] - m.m[0][0] - m.m[2][2]) * 2;
+    q.y = s / 4;
+    q.x = (m.m[0][1] + m.m[1][0]) / s;
+    q.z = (m.m[1][2] + m.m[2][1]) / s;
+    q.w = (m.m[2][0] - m.m[0][2]) / s;
+  } else {
+    const float s = std::sqrt(1.0f + m.m[2][2] - m.m[0][0] - m.m[1][1]) * 2;
+    q.z = s / 4;
+    q.x = (m.m[0][2] + m.m[2][0]) / s;
+    q.y = (m.m[1][2] + m.m[2][1]) / s;
+    q.w = (m.m[0][1] - m.m[1][0]) / s;
+  }
+  return q;
 }
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& bIn, float t) {

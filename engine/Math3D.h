@@ -29,6 +29,8 @@ Matrix4 RotationZ(float radians);
 Matrix4 RotationYawPitchRoll(float yaw, float pitch, float roll);
 Matrix4 RotationAxis(const Vec3& axis, float radians);
 Matrix4 RotationQuaternion(const Quaternion& q);
+// Scaling, then the rotation, then the translation (no rotation centre).
+Matrix4 AffineTransformation(float scaling, const Quaternion& rotation, const Vec3& translation);
 // False (and identity) when the matrix cannot be inverted.
 bool Inverse(const Matrix4& m, Matrix4& out);
 Matrix4 Transpose(const Matrix4& m);
@@ -55,6 +57,8 @@ Quaternion Multiply(const Quaternion& q1, const Quaternion& q2);
 Quaternion RotationAxisQuaternion(const Vec3& axis, float radians);
 Quaternion RotationYawPitchRollQuaternion(float yaw, float pitch, float roll);
 Quaternion Normalize(const Quaternion& q);
+// The rotation of a matrix's upper 3 x 3 part (which must be a rotation).
+Quaternion RotationMatrixQuaternion(const Matrix4& m);
 // Shortest-path spherical interpolation.
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 

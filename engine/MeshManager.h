@@ -20,6 +20,9 @@ struct MeshResource {
   std::string name;            // the file name as given
   std::vector<gfx::Material> materials;                 // one per subset
   std::vector<std::unique_ptr<gfx::Texture>> textures;  // one per material, may be null
+  // A copy that draws with another resource's textures (the scaled
+  // explosion meshes) names it here; it then owns none itself.
+  const MeshResource* textureSource = nullptr;
   std::uint32_t materialCount = 0;
   gfx::Vec3 boundingBoxMin, boundingBoxMax;  // model space
 

@@ -52,7 +52,8 @@ Result MeshObject::Render() {
     gfx::Material& m = resource->materials[i];
     m.diffuse.a = m.ambient.a = m.specular.a = m.emissive.a = a;
     device->SetMaterial(m);
-    gfx::Texture* texture = i < resource->textures.size() ? resource->textures[i].get() : nullptr;
+    const MeshResource* owner = resource->textureSource ? resource->textureSource : resource;
+    gfx::Texture* texture = i < owner->textures.size() ? owner->textures[i].get() : nullptr;
     if (texture) device->SetTexture(0, texture);
     if (resource->mesh) resource->mesh->DrawSubset(i);
     device->SetTexture(0, nullptr);

@@ -2,16 +2,6 @@
 
 // Scenes that are not built yet: each is empty and draws the cleared frame.
 // A scene moves to its own file when it is built.
-Result App::LoadStageSelectScene() { return kOk; }
-Result App::StartStageSelectScene() { return kOk; }
-Result App::StepStageSelectScene() { return kOk; }
-Result App::RenderStageSelectScene() { return kOk; }
-Result App::ReleaseStageSelectScene() { return kOk; }
-Result App::LoadSaveMenuScene() { return kOk; }
-Result App::StartSaveMenuScene() { return kOk; }
-Result App::StepSaveMenuScene() { return kOk; }
-Result App::RenderSaveMenuScene() { return kOk; }
-Result App::ReleaseSaveMenuScene() { return kOk; }
 Result App::LoadGarageScene() { return kOk; }
 Result App::StartGarageScene() { return kOk; }
 Result App::StepGarageScene() { return kOk; }

@@ -373,9 +373,9 @@ TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
 
     // A scene change: what is registered between the release and the load
     // (the battle's shared sounds) survives the load.
-    ASSERT_EQ(app.soundEffects->Load("Hit.wav", "ヒット", 0, 0, 0), kOk);
+    ASSERT_EQ(app.soundEffects->Load("Hit.wav", "打撃", 0, 0, 0), kOk);
     app.ReleaseSceneResources();
-    EXPECT_FALSE(app.soundEffects->IsRegistered("ヒット"));
+    EXPECT_FALSE(app.soundEffects->IsRegistered("打撃"));
     ASSERT_EQ(app.soundEffects->Load("Explosion.wav", "爆発", 1, 0, 0), kOk);
     app.musicPlayer->SetVolume(0);
     app.LoadSceneResources();

@@ -242,6 +242,48 @@ TEST(SaveFileTest, WrittenTokensReadBackToTheSameGame) {
   EXPECT_EQ(std::next(it)->second->level, 1);
 }
 
+// The whole written file, token by token: keys in the writer's order, tanks
+// by pilot name, parts by price (レーザー is cheaper but sorts after
+// ガトリング砲 by name), every section even when empty.
+TEST(SaveFileTest, TheWriterPutsEveryTokenInItsPlace) {
+  TokenList master = SmallMaster();
+  master.insert(master.end() - 1, {"／／", "大分類", "武器", "パーツ名", "レーザー", "カスタマイズ上限", "1",
+                                   "攻撃力", "7", "価格", "400", "／／"});
+  PartsMaster parts;
+  ReadReport r;
+  ASSERT_TRUE(ParsePartsMaster(master, parts, r)) << r.error;
+  const TokenList file = {
+      "セーブ日時", "103", "3", "2", "5", "14", "5", "9",
+      "／／ステージ情報", "北港", "1", "3", "2", "鉄工街", "0", "2", "1", "／／ステージ情報終わり",
+      "／／味方タンク情報",
+      "／／", "ＣＰ", "6", "最大ＣＰ", "14", "ＨＰ", "80", "最大ＨＰ", "90", "出撃フラグ", "0", "キャラＩＤ", "2",
+      "タンクタイプ", "L", "操縦者名", "ミオ", "／／",
+      "／／", "操縦者名", "カイト", "タンクタイプ", "M", "キャラＩＤ", "1", "出撃フラグ", "1", "最大ＨＰ", "120",
+      "ＨＰ", "100", "最大ＣＰ", "10", "ＣＰ", "9", "／／",
+      "／／味方タンク情報終わり",
+      "／／所持パーツ情報", "／／ボディ", "甲", "2", "カイト", "／／ボディ終わり",
+      "／／武器", "ガトリング砲", "2", "カイト", "レーザー", "1", "ミオ", "／／武器終わり",
+      "／／所持パーツ情報終わり", "所持金", "1200"};
+  GameRecord g;
+  SaveScratch s;
+  ASSERT_TRUE(ParseSaveData(file, parts, g, s, r)) << r.error;
+  const TokenList golden = {
+      "セーブ日時", "103", "3", "2", "5", "14", "5", "9",
+      "／／ステージ情報", "鉄工街", "0", "2", "1", "北港", "1", "3", "2", "／／ステージ情報終わり",
+      "／／味方タンク情報",
+      "／／", "操縦者名", "カイト", "タンクタイプ", "M", "キャラＩＤ", "1", "出撃フラグ", "1", "最大ＨＰ", "120",
+      "ＨＰ", "100", "最大ＣＰ", "10", "ＣＰ", "9", "／／",
+      "／／", "操縦者名", "ミオ", "タンクタイプ", "L", "キャラＩＤ", "2", "出撃フラグ", "0", "最大ＨＰ", "90",
+      "ＨＰ", "80", "最大ＣＰ", "14", "ＣＰ", "6", "／／",
+      "／／味方タンク情報終わり",
+      "／／所持パーツ情報",
+      "／／武器", "レーザー", "1", "ミオ", "ガトリング砲", "2", "カイト", "／／武器終わり",
+      "／／ボディ", "甲", "2", "カイト", "／／ボディ終わり",
+      "／／キャタピラ", "／／キャタピラ終わり",
+      "／／所持パーツ情報終わり", "所持金", "-5"};
+  EXPECT_EQ(BuildSaveTokens(g, -5), golden);
+}
+
 TEST(SaveFileTest, EmptySectionsAndTheUnsignedStage) {
   GameRecord g;
   g.stages["X"] = StageProgress{1, 4294967295u, 0};
@@ -343,6 +385,39 @@ TEST(StageFileTest, KeysEnemiesRoutesAndParts) {
   StageRecord limited;
   ASSERT_TRUE(ParseStageFile(SmallStage("北港", "2", true), Master(), limited, event, r));
   EXPECT_EQ(limited.timeLimit, 90);
+}
+
+// Only kinds whose word holds "RootTracer" or "Hornet1" read a route.
+TEST(StageFileTest, RoutesFollowTheKindWord) {
+  struct Case {
+    const char* kind;
+    size_t points;
+  };
+  const Case cases[] = {{"Hornet1", 2}, {"XHornet1b", 2}, {"RootTracer1", 2}, {"Hornet2", 0}, {"Enemy1", 0}};
+  for (const Case& c : cases) {
+    // The small stage with R of this kind (H stays, so the parts still match).
+    TokenList t = SmallStage();
+    const auto from = std::find(t.begin(), t.end(), "／／敵情報") + 1;
+    const auto to = std::find(from, t.end(), "／／敵情報終わり");
+    TokenList enemy = {"／／", "操縦者名", "H", "タンクタイプ", "Hornet2", "／／",
+                       "／／", "操縦者名", "R", "タンクタイプ", c.kind};
+    if (c.points) enemy.insert(enemy.end(), {"//", "10", "0", "40", "-10", "0", "20", "//"});
+    enemy.insert(enemy.end(), {"最大ＨＰ", "30", "／／"});
+    t.insert(t.erase(from, to), enemy.begin(), enemy.end());
+    StageRecord stage;
+    std::string event;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(t, Master(), stage, event, r)) << c.kind << ": " << r.error;
+    const TankRecord& e = *stage.enemies.at("R");
+    ASSERT_EQ(e.route.size(), c.points) << c.kind;
+    EXPECT_EQ(e.maxHp, 30) << c.kind;  // the keys after the route still read
+    if (c.points) {
+      EXPECT_EQ(e.route[0].x, 10.0f);
+      EXPECT_EQ(e.route[0].z, 40.0f);
+      EXPECT_EQ(e.route[1].x, -10.0f);
+      EXPECT_EQ(e.route[1].z, 20.0f);
+    }
+  }
 }
 
 TEST(StageFileTest, ProgressFlagsAndTheHighestStageStarted) {
@@ -511,7 +586,17 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
   app.liveGame = app.gameSlots[0];
   app.money = 4321;
+  app.liveGame.saveTime = std::tm{};
+  const std::time_t before = std::time(nullptr);
   ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 1);
+  const std::time_t after = std::time(nullptr);
+  // The stamp is the local time of the write.
+  std::tm stamped = app.liveGame.saveTime;
+  stamped.tm_isdst = -1;
+  const std::time_t when = std::mktime(&stamped);
+  EXPECT_GE(when, before);
+  EXPECT_LE(when, after);
+  EXPECT_GT(app.liveGame.saveTime.tm_year, 100);
   const std::string good = FileBytes("GameData/Save/SaveData1E.Dat");
   ASSERT_FALSE(good.empty());
   app.money = 5;

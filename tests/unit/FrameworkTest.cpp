@@ -149,6 +149,28 @@ TEST_F(FrameworkTest, ExitConfirmationNoPlaysOnYesShutsDownInOrder) {
   EXPECT_EQ(code, 0);
 }
 
+TEST_F(FrameworkTest, CloseRequestsAfterYesAreDropped) {
+  LoggingFramework app(host);
+  ASSERT_EQ(app.Create(), kOk);
+  app.log.clear();
+  // The second request was queued while the question was open.
+  host.Post(MessageId::Close);
+  host.Post(MessageId::Close);
+  host.QueueAnswer(MessageBoxAnswer::Yes);
+  int code = -1;
+  bool quit = false;
+  for (int i = 0; i < 5 && !quit; ++i) quit = app.RunOnePass(code);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(app.log, (std::vector<std::string>{"release", "shutdown"}));
+  host.Post(MessageId::Close);
+  host.Post(MessageId::Paint);
+  app.RunOnePass(code);
+  app.RunOnePass(code);
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(app.Count("shutdown"), 1);
+}
+
 TEST_F(FrameworkTest, MinimisedWindowNeitherStepsNorDraws) {
   LoggingFramework app(host);
   ASSERT_EQ(app.Create(), kOk);

@@ -72,4 +72,60 @@ TEST(Math3DTest, QuaternionsComposeInTheGamesOrder) {
             std::cos(math::kPi / 4), 0, -std::sin(math::kPi / 4));
 }
 
+void ExpectSameRotation(const gfx::Matrix4& a, const gfx::Matrix4& b) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], 1e-5f) << i << "," << j;
+}
+
+// Angles chosen so that no two of the three rotations commute.
+const float kYaw = 30 * math::kDegToRad, kPitch = 50 * math::kDegToRad,
+            kRoll = 70 * math::kDegToRad;
+
+TEST(Math3DTest, YawPitchRollQuaternionIsTheMatrixRotation) {
+  const auto q = math::RotationYawPitchRollQuaternion(kYaw, kPitch, kRoll);
+  ExpectSameRotation(math::RotationQuaternion(q), math::RotationYawPitchRoll(kYaw, kPitch, kRoll));
+  // The other order is a different rotation: the test would see a swap.
+  const auto swapped = math::Multiply(math::Multiply(math::RotationY(kYaw), math::RotationX(kPitch)),
+                                      math::RotationZ(kRoll));
+  EXPECT_GT(std::fabs(swapped.m[0][1] - math::RotationQuaternion(q).m[0][1]), 0.1f);
+}
+
+TEST(Math3DTest, MatrixToQuaternionRoundTripsEveryBranch) {
+  const math::Quaternion cases[] = {
+      math::RotationYawPitchRollQuaternion(kYaw, kPitch, kRoll),  // trace above 0
+      math::RotationAxisQuaternion({1, 0, 0}, 3.0f),               // x largest
+      math::RotationAxisQuaternion({0, 1, 0}, 3.0f),               // y largest
+      math::RotationAxisQuaternion({0.2f, 0.1f, 1}, 3.0f),         // z largest
+  };
+  for (const auto& q : cases) {
+    const auto m = math::RotationQuaternion(q);
+    ExpectSameRotation(math::RotationQuaternion(math::RotationMatrixQuaternion(m)), m);
+  }
+}
+
+TEST(Math3DTest, AffineTransformationScalesThenRotatesThenMoves) {
+  const auto q = math::RotationYawPitchRollQuaternion(kYaw, kPitch, kRoll);
+  const Vec3 t{1, 2, 3};
+  const auto affine = math::AffineTransformation(1.25f, q, t);
+  const auto expected = math::Multiply(
+      math::Multiply(math::Scaling(1.25f, 1.25f, 1.25f), math::RotationQuaternion(q)),
+      math::Translation(t.x, t.y, t.z));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(affine.m[i][j], expected.m[i][j], 1e-5f);
+}
+
+TEST(Math3DTest, APointBehindTheCameraProjectsMirrored) {
+  // Behind the eye w is negative: the divide flips the point through the
+  // centre, as the lock test sees it.
+  const auto proj = math::PerspectiveFovLH(math::kPi / 4, 4.0f / 3.0f, 0.1f, 1000.0f);
+  const Vec3 front = math::Project({1, 1, 10}, 0, 0, 800, 600, 0, 1, proj, math::Identity(),
+                                   math::Identity());
+  const Vec3 behind = math::Project({1, 1, -10}, 0, 0, 800, 600, 0, 1, proj, math::Identity(),
+                                    math::Identity());
+  EXPECT_GT(front.x, 400);
+  EXPECT_LT(front.y, 300);
+  EXPECT_LT(behind.x, 400);
+  EXPECT_GT(behind.y, 300);
+}
+
 }  // namespace

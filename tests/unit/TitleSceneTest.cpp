@@ -237,7 +237,7 @@ TEST_F(TitleSceneTest, AHeldDecideOpensTheSlotsAndThenLoadsSlotOne) {
   EXPECT_EQ(app.liveGame.holdsGame, 1);
   Steps(52);
   EXPECT_EQ(app.SceneIndex, 1);
-  EXPECT_EQ(MusicPlaying(), "");
+  EXPECT_EQ(MusicPlaying(), "StageSelect.mid");  // the title's tune stopped, the city map's plays
 }
 
 TEST_F(TitleSceneTest, EmptySlotsAreDisabledAndCancelReturnsToLoad) {

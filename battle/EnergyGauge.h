@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "platform/Result.h"
+
+class Sprite;
+
+// The bar of the player's CP: a stretched sprite value x 2 pixels wide,
+// growing to the right from its left edge.
+class EnergyGauge {
+ public:
+  EnergyGauge();
+  ~EnergyGauge();
+
+  Result Load();
+  // The given width is replaced by value x 2.
+  Result Place(float x, float y, float z, float width, float height, float depth, int alpha,
+               int depthTest);
+  // A maximum of 0 keeps the previous one; the bar does not depend on it.
+  Result SetValue(int maximum, int value);
+  Result Draw();
+  void SetColor(int alpha, int red, int green, int blue);
+  void SetAlpha(int alpha);
+  void AddAlpha(int delta);
+  Result Release();
+
+  std::unique_ptr<Sprite> sprite;
+  int value = 10;
+  int maximum = 10;
+
+ private:
+  void Resize();
+};

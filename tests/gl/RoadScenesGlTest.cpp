@@ -1,0 +1,128 @@
+// The city map and the save menu played on the real OpenGL device: the map
+// model lit under its menu board with a place's menu open, and the save
+// menu's slot list. The pictures go to citymap.png and savemenu.png in the
+// build folder, and the save menu's (which no end-to-end run reaches before
+// the battle is built) to docs/ with TG_UPDATE_DOCS=1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "tests/gl/GlFixture.h"
+#include "app/App.h"
+#include "engine/PopupMenu.h"
+#include "platform/Clock.h"
+#include "platform/GamePath.h"
+#include "platform/ImageWriter.h"
+#include "scenes/StageMenuSet.h"
+
+namespace {
+
+std::uint32_t Texel(const std::vector<std::uint32_t>& px, int x, int y) {
+  return px[static_cast<std::size_t>(y) * 800 + x];
+}
+
+int LitPixels(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += (Texel(px, x, y) & 0x00FFFFFFu) != 0;
+  return n;
+}
+
+// Pixels brighter than most of the map: text and frames.
+int BrightPixels(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t c = Texel(px, x, y);
+      n += ChR(c) > 200 && ChG(c) > 200 && ChB(c) > 200;
+    }
+  return n;
+}
+
+class RoadScenesGlTest : public GlFixture {
+ protected:
+  void Steps(App& app, int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(33);
+      ASSERT_EQ(app.RenderFrame(), kOk);
+    }
+  }
+  static std::vector<std::uint32_t> Picture(App& app) {
+    std::vector<std::uint32_t> px;
+    EXPECT_TRUE(app.Device()->ReadBackBuffer(px));
+    EXPECT_EQ(px.size(), 800u * 600u);
+    return px;
+  }
+  // Keeps a picture in the build folder, and under `docsName` in docs/ with
+  // TG_UPDATE_DOCS=1 (none: not there).
+  void Keep(const std::vector<std::uint32_t>& px, const char* name, const char* docsName) {
+    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
+    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
+    if (const char* update = std::getenv("TG_UPDATE_DOCS"); docsName && update && *update == '1') {
+      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / docsName,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  platform::ManualClock clock{50000};
+  platform::ScopedClock scoped{clock};
+};
+
+TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  {
+    App app(*host, nullptr);
+    ASSERT_TRUE(Succeeded(app.Create())) << app.FailedStep();
+    app.liveGame = app.gameSlots[0];
+    app.liveGame.stages["北港"] = {1, 3, 3};
+    app.liveGame.stages["鉄工街"] = {1, 1, 0};
+    app.liveGame.stages["砂丘基地"] = {1, 1, 0};
+    app.money = app.liveGame.money;
+    app.ChangeScene(SceneId::CityMap);
+    Steps(app, 60);
+    ASSERT_EQ(app.ScenePhase, 1);
+    StageMenuSet& board = *app.cityMap.stageMenus;
+    board.SelectNext();  // 北港, the first place
+    board.Open();
+    board.SelectNext();
+    ASSERT_EQ(board.GetSelection(), "北港：Stage2");
+    Steps(app, 1);
+    const auto map = Picture(app);
+    // The map model fills the middle of the screen, lit.
+    EXPECT_GT(LitPixels(map, 0, 100, 800, 380), 800 * 280 * 8 / 10);
+    // The captions: the city's and every place's.
+    EXPECT_GT(BrightPixels(map, 370, 400, 520, 420), 40);
+    for (const auto& [id, place] : app.mapItems)
+      EXPECT_GT(BrightPixels(map, static_cast<int>(place.x), static_cast<int>(place.y),
+                             static_cast<int>(place.x) + 70, static_cast<int>(place.y) + 20),
+                20)
+          << id;
+    // 北港's menu: three stages in a frame below its caption.
+    EXPECT_GT(BrightPixels(map, 180, 420, 290, 520), 60);
+    Keep(map, "citymap.png", nullptr);
+
+    app.gameSlots[2] = app.liveGame;
+    app.gameSlots[2].holdsGame = 1;
+    std::tm when{};
+    when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 19, when.tm_wday = 6;
+    when.tm_hour = 7, when.tm_min = 40, when.tm_sec = 12;
+    app.gameSlots[2].saveTime = when;
+    app.stage.nextStageFile = "Nothing";
+    app.ChangeScene(SceneId::SaveMenu);
+    Steps(app, 60);
+    ASSERT_EQ(app.ScenePhase, 1);
+    PopupMenu& menu = *app.saveMenu.menu;
+    menu.SelectNext();
+    menu.Open();  // the slot list beside "セーブする"
+    menu.SelectNext();
+    Steps(app, 1);
+    const auto save = Picture(app);
+    EXPECT_GT(BrightPixels(save, 100, 50, 240, 116), 40);   // the two choices
+    EXPECT_GT(BrightPixels(save, 240, 40, 640, 140), 80);   // the three slots
+    Keep(save, "savemenu.png", "save-menu.png");
+  }
+  platform::SetGameRoot(std::filesystem::current_path());
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+// Generates the battle's demo content into <GameData>: the three tank models
+// the combination master names, the projectiles, the explosion and the coins
+// as text .x meshes; the lock-on marks and the gauges as textures; and the
+// battle's sound effects.
+//
+// Tanks face -z in their files (the game turns them about their vertical axis
+// before placing them); projectiles fly along +z.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ContentFiles.h"
+#include "Picture.h"
+#include "Wav.h"
+#include "XMesh.h"
+
+namespace fs = std::filesystem;
+using namespace content;
+
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+// --- meshes ------------------------------------------------------------------
+
+// A prism along x: a regular polygon of `sides` in the y-z plane centred at
+// (cy, cz), from x0 to x1 (road wheels).
+void AddWheel(XMesh& m, float cy, float cz, float r, float x0, float x1, int sides, int mat) {
+  for (int i = 0; i < sides; ++i) {
+    const float a0 = kTau * i / sides, a1 = kTau * (i + 1) / sides;
+    const float y0 = cy + r * std::cos(a0), z0 = cz + r * std::sin(a0);
+    const float y1 = cy + r * std::cos(a1), z1 = cz + r * std::sin(a1);
+    const float am = (a0 + a1) / 2;
+    m.AddFace({{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}, {x0, y1, z1}}, mat,
+              {0, std::cos(am), std::sin(am)});
+    m.AddFace({{x0, cy, cz}, {x0, y0, z0}, {x0, y1, z1}}, mat, {-1, 0, 0});
+    m.AddFace({{x1, cy, cz}, {x1, y1, z1}, {x1, y0, z0}}, mat, {1, 0, 0});
+  }
+}
+
+// A regular polygon section standing on x-z (turrets).
+std::vector<std::array<float, 2>> Polygon(float cx, float cz, float rx, float rz, int sides,
+                                          float turn = 0) {
+  std::vector<std::array<float, 2>> p;
+  for (int i = 0; i < sides; ++i) {
+    const float a = kTau * i / sides + turn;
+    p.push_back({cx + rx * std::cos(a), cz + rz * std::sin(a)});
+  }
+  return p;
+}
+
+struct TankStyle {
+  float halfWidth, hullLow, hullHigh, front, back;  // hull (front is -z)
+  float trackWidth, trackHeight;
+  int wheels;  // road wheels on each side, 0 for plain tracks
+  bool skirts;
+  float turretHigh;
+  int turretSides;
+  float turretRadius;
+  float barrelLength;
+  int barrels;
+  XMaterial hull, turret, tracks, barrel;
+};
+
+std::string TankMesh(const TankStyle& s, const std::string& name) {
+  XMesh m;
+  const int hull = m.AddMaterial(s.hull);
+  const int turret = m.AddMaterial(s.turret);
+  const int tracks = m.AddMaterial(s.tracks);
+  const int barrel = m.AddMaterial(s.barrel);
+  const float w = s.halfWidth, tw = s.trackWidth;
+  // Hull with a sloped glacis toward the front.
+  m.AddPrism({{-w + tw * 0.5f, s.front + 0.3f}, {w - tw * 0.5f, s.front + 0.3f},
+              {w - tw * 0.5f, s.back}, {-w + tw * 0.5f, s.back}},
+             s.hullLow, s.hullHigh, hull);
+  m.AddFace({{-w + tw * 0.5f, s.hullHigh, s.front + 0.3f}, {w - tw * 0.5f, s.hullHigh, s.front + 0.3f},
+             {w - tw * 0.5f, s.hullLow, s.front}, {-w + tw * 0.5f, s.hullLow, s.front}},
+            hull, {0, 0.5f, -1});
+  m.AddFace({{-w + tw * 0.5f, s.hullHigh, s.front + 0.3f}, {-w + tw * 0.5f, s.hullLow, s.front},
+             {-w + tw * 0.5f, s.hullLow, s.front + 0.3f}},
+            hull, {-1, 0, 0});
+  m.AddFace({{w - tw * 0.5f, s.hullHigh, s.front + 0.3f}, {w - tw * 0.5f, s.hullLow, s.front + 0.3f},
+             {w - tw * 0.5f, s.hullLow, s.front}},
+            hull, {1, 0, 0});
+  // Tracks.
+  for (float side : {-1.0f, 1.0f}) {
+    const float x0 = side < 0 ? -w : w - tw, x1 = side < 0 ? -w + tw : w;
+    m.AddBox({x0, 0.0f, s.front + 0.1f}, {x1, s.trackHeight, s.back - 0.05f}, tracks);
+    for (int i = 0; i < s.wheels; ++i) {
+      const float z = s.front + 0.35f + (s.back - s.front - 0.7f) * i / (s.wheels - 1);
+      const float out = side < 0 ? x0 - 0.04f : x1;
+      AddWheel(m, s.trackHeight * 0.5f, z, s.trackHeight * 0.42f, out, out + 0.04f, 6, barrel);
+    }
+    if (s.skirts)
+      m.AddBox({side < 0 ? x0 - 0.06f : x1, s.trackHeight * 0.45f, s.front + 0.2f},
+               {side < 0 ? x0 : x1 + 0.06f, s.trackHeight + 0.08f, s.back - 0.15f}, hull);
+  }
+  // Turret and barrels.
+  const float tz = (s.front + s.back) * 0.5f + 0.15f;
+  m.AddPrism(Polygon(0, tz, s.turretRadius, s.turretRadius * 1.15f, s.turretSides, kTau / 16),
+             s.hullHigh, s.turretHigh, turret);
+  const float by = (s.hullHigh + s.turretHigh) * 0.5f;
+  for (int b = 0; b < s.barrels; ++b) {
+    const float bx = s.barrels == 1 ? 0.0f : (b == 0 ? -0.16f : 0.16f);
+    m.AddBox({bx - 0.06f, by - 0.06f, tz - s.turretRadius - s.barrelLength},
+             {bx + 0.06f, by + 0.06f, tz - s.turretRadius * 0.5f}, barrel);
+  }
+  return m.Text(name);
+}
+
+XMaterial Metal(float r, float g, float b) {
+  XMaterial m = XMaterial::Plain(r, g, b);
+  m.power = 12;
+  m.specular = 0.25f;
+  return m;
+}
+
+std::string Tank1() {  // light: sand, thin plain tracks, small round turret
+  return TankMesh({0.95f, 0.25f, 0.7f, -1.35f, 1.35f, 0.3f, 0.45f, 0, false, 1.05f, 8, 0.42f,
+                   1.3f, 1, Metal(0.78f, 0.68f, 0.42f), Metal(0.70f, 0.60f, 0.36f),
+                   Metal(0.18f, 0.17f, 0.15f), Metal(0.25f, 0.25f, 0.25f)},
+                  "Tank1");
+}
+std::string Tank2() {  // medium: olive, road wheels, six-sided turret
+  return TankMesh({1.1f, 0.3f, 0.85f, -1.55f, 1.5f, 0.36f, 0.55f, 5, false, 1.3f, 6, 0.55f,
+                   1.3f, 1, Metal(0.33f, 0.42f, 0.22f), Metal(0.28f, 0.37f, 0.18f),
+                   Metal(0.14f, 0.14f, 0.13f), Metal(0.22f, 0.22f, 0.20f)},
+                  "Tank2");
+}
+std::string Tank3() {  // heavy: steel blue, skirts, boxy turret, twin barrels
+  return TankMesh({1.25f, 0.35f, 1.0f, -1.75f, 1.7f, 0.42f, 0.65f, 6, true, 1.5f, 4, 0.7f, 1.4f,
+                   2, Metal(0.32f, 0.36f, 0.44f), Metal(0.27f, 0.31f, 0.39f),
+                   Metal(0.12f, 0.12f, 0.13f), Metal(0.18f, 0.18f, 0.20f)},
+                  "Tank3");
+}
+
+// A square-section dart along +z with a pointed nose.
+void AddDart(XMesh& m, float half, float back, float front, float nose, int body, int tip) {
+  m.AddBox({-half, -half, back}, {half, half, front}, body);
+  const Vec3 t{0, 0, nose};
+  const Vec3 c[4] = {{-half, -half, front}, {half, -half, front}, {half, half, front},
+                     {-half, half, front}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3& a = c[i];
+    const Vec3& b = c[(i + 1) % 4];
+    m.AddFace({a, b, t}, tip, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0.2f});
+  }
+}
+
+std::string Missile() {
+  XMesh m;
+  const int body = m.AddMaterial(Metal(0.85f, 0.85f, 0.82f));
+  const int tip = m.AddMaterial(Metal(0.8f, 0.15f, 0.1f));
+  XMaterial glow = XMaterial::Plain(1.0f, 0.6f, 0.2f);
+  glow.emissive = 0.8f;
+  const int flame = m.AddMaterial(glow);
+  AddDart(m, 0.08f, -0.3f, 0.3f, 0.45f, body, tip);
+  m.AddBox({-0.2f, -0.015f, -0.3f}, {0.2f, 0.015f, -0.12f}, tip);  // fins
+  m.AddBox({-0.015f, -0.2f, -0.3f}, {0.015f, 0.2f, -0.12f}, tip);
+  m.AddBox({-0.05f, -0.05f, -0.36f}, {0.05f, 0.05f, -0.3f}, flame);
+  return m.Text("Missile1");
+}
+
+std::string Gatling() {
+  XMesh m;
+  XMaterial brass = Metal(0.95f, 0.78f, 0.3f);
+  brass.emissive = 0.3f;
+  const int body = m.AddMaterial(brass);
+  AddDart(m, 0.045f, -0.15f, 0.1f, 0.18f, body, body);
+  return m.Text("GatlingMissile1");
+}
+
+std::string Laser() {
+  XMesh m;
+  XMaterial core = XMaterial::Plain(0.5f, 1.0f, 1.0f, 0.9f);
+  core.emissive = 1.0f;
+  m.AddBox({-0.03f, -0.03f, -0.5f}, {0.03f, 0.03f, 0.5f}, m.AddMaterial(core));
+  return m.Text("Lazer1");
+}
+
+// A twenty-sided ball, the fireball every puff is drawn with.
+std::string Explosion() {
+  XMesh m;
+  XMaterial fire = XMaterial::Plain(1.0f, 0.45f, 0.08f);
+  fire.emissive = 0.1f;
+  XMaterial core = XMaterial::Plain(1.0f, 0.85f, 0.3f);
+  core.emissive = 0.2f;
+  const int outer = m.AddMaterial(fire), inner = m.AddMaterial(core);
+  const float p = 1.618034f;
+  const Vec3 v[12] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
+                      {0, -1, -p}, {0, 1, -p}, {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
+  const int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                        {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                        {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                        {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+  const float scale = 1.0f / std::sqrt(1 + p * p);
+  for (float r : {1.0f, 0.6f}) {
+    for (const auto& face : f) {
+      std::vector<Vec3> c;
+      Vec3 mid{};
+      for (int k : face) {
+        c.push_back({v[k].x * scale * r, v[k].y * scale * r, v[k].z * scale * r});
+        mid.x += c.back().x, mid.y += c.back().y, mid.z += c.back().z;
+      }
+      m.AddFace(c, r == 1.0f ? outer : inner, mid);
+    }
+  }
+  return m.Text("Bakuhatu1");
+}
+
+// An upright eight-sided coin standing on its edge, facing z.
+std::string Coin(const std::string& name, float radius, XMaterial metal) {
+  XMesh m;
+  metal.emissive = 0.25f;
+  metal.power = 20;
+  metal.specular = 0.6f;
+  const int mat = m.AddMaterial(metal);
+  const float half = 0.05f, cy = radius;
+  for (int i = 0; i < 8; ++i) {
+    const float a0 = kTau * i / 8 + kTau / 16, a1 = kTau * (i + 1) / 8 + kTau / 16;
+    const Vec3 p0{radius * std::cos(a0), cy + radius * std::sin(a0), 0};
+    const Vec3 p1{radius * std::cos(a1), cy + radius * std::sin(a1), 0};
+    m.AddFace({{0, cy, -half}, {p0.x, p0.y, -half}, {p1.x, p1.y, -half}}, mat, {0, 0, -1});
+    m.AddFace({{0, cy, half}, {p1.x, p1.y, half}, {p0.x, p0.y, half}}, mat, {0, 0, 1});
+    const float am = (a0 + a1) / 2;
+    m.AddFace({{p0.x, p0.y, -half}, {p0.x, p0.y, half}, {p1.x, p1.y, half}, {p1.x, p1.y, -half}},
+              mat, {std::cos(am), std::sin(am), 0});
+  }
+  return m.Text(name);
+}
+
+// --- textures ----------------------------------------------------------------
+
+void Disc(Picture& p, float cx, float cy, float r0, float r1, std::uint32_t c) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      if (d >= r0 && d <= r1) p.At(x, y) = c;
+    }
+}
+
+// Four green corner brackets around a clear middle.
+Picture LockArea() {
+  Picture p(256, 256);
+  const std::uint32_t green = Argb(210, 60, 255, 90);
+  const int t = 4, len = 48;
+  for (int corner = 0; corner < 4; ++corner) {
+    const int x0 = corner % 2 ? 256 - len : 0, y0 = corner / 2 ? 256 - t : 0;
+    p.FillRect(x0, y0, x0 + len, y0 + t, green);
+    const int vx = corner % 2 ? 256 - t : 0, vy = corner / 2 ? 256 - len : 0;
+    p.FillRect(vx, vy, vx + t, vy + len, green);
+  }
+  p.FillRect(124, 127, 132, 129, Argb(120, 60, 255, 90));
+  p.FillRect(127, 124, 129, 132, Argb(120, 60, 255, 90));
+  return p;
+}
+
+// Eight 128 x 128 frames, four across and two down: a red ring whose four
+// ticks turn and whose ring breathes.
+Picture LockMark() {
+  Picture p(512, 256);
+  for (int frame = 0; frame < 8; ++frame) {
+    const float ox = 128.0f * (frame % 4), oy = 128.0f * (frame / 4);
+    const float r = 44 + 4 * std::sin(kTau * frame / 8);
+    Disc(p, ox + 64, oy + 64, r - 3, r + 1, Argb(230, 255, 40, 30));
+    const float turn = kTau * frame / 32;
+    for (int k = 0; k < 4; ++k) {
+      const float a = turn + kTau * k / 4;
+      for (float d = r + 4; d < r + 16; d += 0.5f)
+        for (float w = -2; w <= 2; w += 0.5f) {
+          const int x = static_cast<int>(ox + 64 + d * std::cos(a) - w * std::sin(a));
+          const int y = static_cast<int>(oy + 64 + d * std::sin(a) + w * std::cos(a));
+          if (p.Inside(x, y)) p.At(x, y) = Argb(240, 255, 200, 40);
+        }
+    }
+    Disc(p, ox + 64, oy + 64, 0, 3, Argb(230, 255, 40, 30));
+  }
+  return p;
+}
+
+Picture GaugeContainer() {
+  Picture p(128, 16);
+  p.Fill(Argb(160, 10, 10, 20));
+  p.FillRect(0, 0, 128, 1, Argb(255, 230, 230, 230));
+  p.FillRect(0, 15, 128, 16, Argb(255, 230, 230, 230));
+  p.FillRect(0, 0, 1, 16, Argb(255, 230, 230, 230));
+  p.FillRect(127, 0, 128, 16, Argb(255, 230, 230, 230));
+  return p;
+}
+
+// A green bar, lighter along its top.
+Picture GaugeContents() {
+  Picture p(128, 16);
+  for (int y = 0; y < 16; ++y) p.FillRect(0, y, 128, y + 1, Rgb(40 + (15 - y) * 8, 220 - y * 6, 60));
+  return p;
+}
+
+// The CP bar: deep blue to cyan across, with a bright band.
+Picture EnergyContents() {
+  Picture p(128, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const int band = y >= 6 && y < 11 ? 70 : 0;
+      p.At(x, y) = Rgb(20 + band + x / 4, 80 + band + x, 200 + band / 2);
+    }
+  return p;
+}
+
+Picture BulletIcon() {
+  Picture p(32, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const float dx = std::fabs(x + 0.5f - 16);
+      bool in = false;
+      std::uint32_t c = Rgb(220, 170, 60);
+      if (y >= 20 && y < 60) in = dx < 9;
+      else if (y >= 4 && y < 20) in = dx < 9 * std::sqrt((y - 4) / 16.0f);
+      if (y >= 48) c = Rgb(180, 120, 40);
+      if (in) p.At(x, y) = dx < 3 && y > 10 && y < 48 ? Rgb(255, 230, 150) : c;
+    }
+  return p;
+}
+
+// --- sounds ------------------------------------------------------------------
+
+std::vector<double> Samples(double seconds) {
+  return std::vector<double>(static_cast<size_t>(seconds * kWavRate), 0.0);
+}
+double T(size_t i) { return static_cast<double>(i) / kWavRate; }
+
+// A low boom with rumbling noise.
+std::vector<double> ExplosionSound() {
+  auto s = Samples(1.3);
+  Noise noise;
+  double lp = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = T(i);
+    lp += 0.06 * (noise.Next() - lp);
+    const double thump = std::sin(2 * kPi * (55 - 25 * t) * t) * std::exp(-t / 0.25);
+    s[i] = 0.9 * (3.0 * lp * std::exp(-t / 0.45) + 0.6 * thump) * std::min(1.0, t / 0.005);
+  }
+  return s;
+}
+
+// A short metallic clank.
+std::vector<double> HitSound() {
+  auto s = Samples(0.2);
+  Noise noise;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = T(i);
+    s[i] = std::exp(-t / 0.03) * (0.5 * noise.Next() + 0.4 * std::sin(2 * kPi * 740 * t) +
+                                  0.25 * std::sin(2 * kPi * 1130 * t));
+  }
+  return s;
+}
+
+// A falling zap.
+std::vector<double> LaserSound() {
+  auto s = Samples(0.35);
+  double phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = T(i);
+    phase += 2 * kPi * (2200 * std::exp(-t / 0.12) + 300) / kWavRate;
+    const double sq = std::sin(phase) > 0 ? 1 : -1;
+    s[i] = std::exp(-t / 0.15) * (0.35 * std::sin(phase) + 0.15 * sq) * std::min(1.0, t / 0.003);
+  }
+  return s;
+}
+
+// A rushing launch.
+std::vector<double> MissileSound() {
+  auto s = Samples(0.6);
+  Noise noise;
+  double lp = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double t = T(i);
+    lp += 0.25 * (noise.Next() - lp);
+    const double env = std::min(1.0, t / 0.05) * std::exp(-t / 0.25);
+    s[i] = env * (1.2 * lp + 0.2 * std::sin(2 * kPi * (180 + 300 * t) * t));
+  }
+  return s;
+}
+
+// Bell-like notes one after another.
+std::vector<double> Chime(const std::vector<double>& freqs, double spacing, double length) {
+  auto s = Samples(spacing * (freqs.size() - 1) + length);
+  for (size_t n = 0; n < freqs.size(); ++n)
+    for (size_t i = 0; i < s.size(); ++i) {
+      const double u = T(i) - spacing * n;
+      if (u < 0) continue;
+      const double w = 2 * kPi * freqs[n] * u;
+      s[i] += std::exp(-u / (length / 3)) * std::min(1.0, u / 0.002) *
+              (0.3 * std::sin(w) + 0.1 * std::sin(2.76 * w));
+    }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: content_battle <GameData folder>\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const char* tool = "content_battle";
+  bool ok = true;
+  const fs::path x = root / "XFile";
+  ok &= WriteFile(x / "Tank1.x", Tank1(), tool);
+  ok &= WriteFile(x / "Tank2.x", Tank2(), tool);
+  ok &= WriteFile(x / "Tank3.x", Tank3(), tool);
+  ok &= WriteFile(x / "Missile1.x", Missile(), tool);
+  ok &= WriteFile(x / "GatlingMissile1.x", Gatling(), tool);
+  ok &= WriteFile(x / "Lazer1.x", Laser(), tool);
+  ok &= WriteFile(x / "Bakuhatu1.x", Explosion(), tool);
+  ok &= WriteFile(x / "Money500.x", Coin("Money500", 0.5f, Metal(1.0f, 0.8f, 0.2f)), tool);
+  ok &= WriteFile(x / "Money100.x", Coin("Money100", 0.42f, Metal(0.85f, 0.87f, 0.9f)), tool);
+  ok &= WriteFile(x / "Money50.x", Coin("Money50", 0.36f, Metal(0.8f, 0.45f, 0.25f)), tool);
+
+  const fs::path t = root / "Texture";
+  ok &= WritePicture(t / "Lockon" / "LockArea.tga", LockArea(), tool);
+  ok &= WritePicture(t / "Lockon" / "LockMark2.tga", LockMark(), tool);
+  ok &= WritePicture(t / "TGauge2" / "Container.tga", GaugeContainer(), tool);
+  ok &= WritePicture(t / "TGauge2" / "Contents.tga", GaugeContents(), tool);
+  ok &= WritePicture(t / "TessarinGauge" / "Contents2.bmp", EnergyContents(), tool);
+  ok &= WritePicture(t / "Icon" / "Bullet.dds", BulletIcon(), tool);
+
+  const fs::path se = root / "Music" / "SE";
+  ok &= WriteFile(se / "Explosion.wav", WavBytes(ExplosionSound()), tool);
+  ok &= WriteFile(se / "Hit1.wav", WavBytes(HitSound()), tool);
+  ok &= WriteFile(se / "Laser1.wav", WavBytes(LaserSound()), tool);
+  ok &= WriteFile(se / "MissileEx.wav", WavBytes(MissileSound()), tool);
+  ok &= WriteFile(se / "AppearMoney.wav", WavBytes(Chime({1760, 2217, 2637, 3520}, 0.05, 0.25)), tool);
+  ok &= WriteFile(se / "GetMoney.wav", WavBytes(Chime({1568, 2093}, 0.07, 0.3)), tool);
+  return ok ? 0 : 1;
+}
