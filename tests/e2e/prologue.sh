@@ -33,6 +33,8 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
+# box_shown NAME: the message box is drawn: its bright top edge over its dark inside.
+box_shown() { gt "$(mean "$1" 500 2 236 400)" 0.5 && gt 0.2 "$(mean "$1" 480 60 250 470)"; }
 # RMSE (0..1) between the same rectangle W H X Y of two screenshots.
 differ() {
   convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage "$shots/a.png"
@@ -73,7 +75,7 @@ d=$(differ typing1 typing2 512 136 230 400)
 echo "message frame changed by $d while typing (RMSE)"
 gt "$d" 0.003 || fail "nothing types in the message frame"
 gt "$(brightest typing2 136 4 50 400)" 0.4 || fail "no portrait frame at (50, 400)"
-gt "$(mean typing2 500 3 236 400)" 0.3 || fail "no message frame at (230, 400)"
+box_shown typing2 || fail "no message frame at (230, 400)"
 sleep 1.5
 shot opening
 
@@ -88,18 +90,21 @@ loud=$(tail -c +"$((from + 1))" "$mix" | head -c "$((to - from))" | tr -d '\0' |
 echo "mix during the prologue: $((to - from)) bytes, $loud not zero"
 [ $((loud * 100)) -gt $((to - from)) ] || fail "the prologue is silent"
 
-for _ in $(seq 30); do
-  hold space 2
+# Short holds: Space must be up again before the next scene (the city map)
+# has faded in, or it would act there too.
+for _ in $(seq 120); do
+  hold space 0.5
   kill -0 "$pid" 2>/dev/null || fail "the game ended during the prologue"
   shot now
-  gt "$(mean now 500 3 236 400)" 0.1 || break
+  box_shown now || break
 done
-sleep 2.5
+sleep 3
 shot after
-gt 0.05 "$(mean after 500 3 236 400)" || fail "the prologue did not end: the message box is still there"
+box_shown after && fail "the prologue did not end: the message box is still there"
 d=$(differ talk after 800 600 0 0)
 echo "the screen after the prologue differs by $d"
 gt "$d" 0.05 || fail "the scene did not change"
+gt "$(mean after 800 600 0 0)" 0.02 || fail "the next scene shows nothing"
 
 close_and_confirm "$win"
 

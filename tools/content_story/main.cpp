@@ -396,24 +396,34 @@ Picture CityMap() {
 
 std::string Crystal() {
   XMesh mesh;
-  XMaterial glass = XMaterial::Plain(0.55f, 0.85f, 1.0f, 0.8f);
+  XMaterial glass = XMaterial::Plain(0.45f, 0.8f, 1.0f, 0.85f);
   glass.power = 24;
-  glass.specular = 0.8f;
-  glass.emissive = 0.25f;
+  glass.specular = 0.9f;
+  glass.emissive = 0.12f;
   const int m = mesh.AddMaterial(glass);
-  const Vec3 top{0, 0.42f, 0}, bottom{0, -0.42f, 0};
-  const int sides = 6;
+  // Leaning 15 degrees toward the viewer, so its facets catch the light from
+  // above at different angles as it turns.
+  const double lean = 15 * kPi / 180;
+  auto tilt = [&](double x, double y, double z) {
+    return Vec3{static_cast<float>(x), static_cast<float>(y * std::cos(lean) + z * std::sin(lean)),
+                static_cast<float>(-y * std::sin(lean) + z * std::cos(lean))};
+  };
+  const Vec3 top = tilt(0, 0.42, 0), bottom = tilt(0, -0.42, 0);
+  const int sides = 8;
   std::vector<Vec3> ring;
   for (int i = 0; i < sides; ++i) {
     const double a = 2 * kPi * i / sides;
-    ring.push_back({static_cast<float>(0.22 * std::cos(a)), 0.06f, static_cast<float>(0.22 * std::sin(a))});
+    ring.push_back(tilt(0.22 * std::cos(a), 0.1, 0.22 * std::sin(a)));
   }
+  // The crystal holds the origin, so a face's centre points outward.
+  auto centre = [](const Vec3& p, const Vec3& q, const Vec3& r) {
+    return Vec3{(p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, (p.z + q.z + r.z) / 3};
+  };
   for (int i = 0; i < sides; ++i) {
     const Vec3& a = ring[i];
     const Vec3& b = ring[(i + 1) % sides];
-    const Vec3 out{(a.x + b.x) / 2, 0, (a.z + b.z) / 2};
-    mesh.AddFace({top, a, b}, m, {out.x, 0.4f, out.z});
-    mesh.AddFace({bottom, a, b}, m, {out.x, -0.4f, out.z});
+    mesh.AddFace({top, a, b}, m, centre(top, a, b));
+    mesh.AddFace({bottom, a, b}, m, centre(bottom, a, b));
   }
   return mesh.Text("Crystal");
 }
