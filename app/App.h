@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppFramework.h"
+#include "battle/BattleScene.h"
 #include "data/Records.h"
 #include "data/TokenList.h"
 #include "engine/NumberDisplay.h"
@@ -222,6 +223,20 @@ class App : public AppFramework {
   // One step of the title's fade of every object toward `target`; 1 while
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);
+
+  // --- battle (scene 2), battle/BattleScene.h
+  BattleSceneState battle;
+  // One step of the fade of every battle object toward `target`, led by the
+  // stage model's alpha; 1 while fading, 0 once there.
+  int StepBattleFade(int target, int fadeIn, int step);
+  // The enemies neither destroyed nor gone; returns 1.
+  int CountLiveEnemies(int& count);
+  // Slides the scene sprite from a start toward a target by `factor` of the
+  // way per call; 1 while moving, 0 on the call after it arrived.
+  int GlideSprite(float startX, float startY, float startZ, float targetX, float targetY,
+                  float targetZ, float factor);
+  // One fight frame (phase 3) with the player's tank.
+  void StepBattleFight(Tank& player);
 
   // --- city map (scene 1), scenes/CityMap.h
   CityMapState cityMap;

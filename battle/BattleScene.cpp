@@ -1,8 +1,264 @@
-#include "app/App.h"
+// The battle (scene 2): its load, start, render and release. The load turns
+// the sortie tank and the chosen stage file into the list of tanks and
+// builds the stage model, the sky board and the HUD; the start places them
+// for the first frame; the render draws them in a fixed order. The step and
+// its phases are in BattleStep.cpp.
+#include <cstdio>
 
-// The battle is still empty: it draws the cleared frame.
-Result App::LoadBattleScene() { return kOk; }
-Result App::StartBattleScene() { return kOk; }
-Result App::StepBattleScene() { return kOk; }
-Result App::RenderBattleScene() { return kOk; }
-Result App::ReleaseBattleScene() { return kOk; }
+#include "app/App.h"
+#include "battle/BattleScene.h"
+#include "battle/EnemyTanks.h"
+#include "battle/EnergyGauge.h"
+#include "battle/MoneyItems.h"
+#include "battle/Tank.h"
+#include "engine/MeshObject.h"
+#include "engine/NumberDisplay.h"
+#include "engine/ScreenObject.h"
+#include "engine/SoundEffectManager.h"
+#include "engine/TextLabel.h"
+#include "platform/Cp932.h"
+#include "script/MessageWindow.h"
+
+namespace {
+
+constexpr float kPlayerDangerRadius = 10.0f;
+
+// The class an enemy's kind word selects; any other word is a plain tank
+// that never moves or fires on its own.
+std::unique_ptr<Tank> MakeEnemy(const std::string& kind, float dangerRadius) {
+  if (kind == "RootTracer1") return std::make_unique<RootTracer1Tank>(dangerRadius);
+  if (kind == "RootTracer2") return std::make_unique<RootTracer2Tank>(dangerRadius);
+  if (kind == "Enemy1") return std::make_unique<Enemy1Tank>(dangerRadius);
+  if (kind == "Enemy2") return std::make_unique<Enemy2Tank>(dangerRadius);
+  if (kind == "Enemy3") return std::make_unique<Enemy3Tank>(dangerRadius);
+  if (kind == "Hornet1") return std::make_unique<Hornet1Tank>(dangerRadius);
+  if (kind == "Hornet2") return std::make_unique<Hornet2Tank>(dangerRadius);
+  return std::make_unique<Tank>(dangerRadius);
+}
+
+// The stats of a tank's three parts at their levels. The stage reader has
+// made sure that every tank it passes carries all three.
+void FillFromRecord(Tank& tank, const TankRecord& record) {
+  const PartRecord& w = *record.weapon;
+  const PartRecord& b = *record.body;
+  const PartRecord& c = *record.caterpillar;
+  tank.maxHp = record.maxHp;
+  tank.hp = record.hp;
+  tank.maxCp = record.maxCp;
+  tank.cp = record.cp;
+  tank.firePower = LevelValue(w.attack, w.level);
+  tank.defence = LevelValue(b.durability, b.level);
+  tank.SetSpeedLevel(LevelValue(c.mobility, c.level));
+  tank.fireRate = LevelValue(w.fireRate, w.level);
+  tank.homing = LevelValue(w.homing, w.level);
+  tank.maxRounds = LevelValue(w.maxAmmo, w.level);
+  tank.rounds = tank.maxRounds;  // the magazine starts full
+  tank.SetWeaponKind(w.name);
+}
+
+void Report(const std::string& stageFile, const std::string& why) {
+  std::fprintf(stderr, "tessarin-grux: GameData\\Stage\\%s: %s; back to the city map\n",
+               platform::Cp932ToUtf8(stageFile).c_str(), platform::Cp932ToUtf8(why).c_str());
+}
+
+}  // namespace
+
+BattleSceneState::BattleSceneState() = default;
+BattleSceneState::~BattleSceneState() = default;
+
+Result App::LoadBattleScene() {
+  BattleSceneState& b = battle;
+  b.glide = SpriteGlide{};  // a leave or a restart may have cut the last glide short
+  b.loadFailed = false;
+  // What a stage file may leave out.
+  eventScript.clear();
+  endingSeen = 0;
+  openingSeen = 0;
+  stage.stageModel.clear();
+  stage.openingScript.clear();
+  stage.endingScript.clear();
+  stage.stageNumber = 0;
+  stage.timeLimit = 60;
+  stage.stagePosition = stage.stageAngle = {};
+  stage.playerPosition = stage.playerAngle = {};
+  stage.addedPlaces.clear();
+  stage.nextCycle = "Nothing";
+
+  // A battle that cannot be built is released at once; the first step then
+  // returns to the city map with the money as it was.
+  auto fail = [&](const std::string& why) {
+    Report(stageFileName, why);
+    ReleaseBattleScene();
+    b.loadFailed = true;
+    return kFail;
+  };
+  if (FindSortieTank() < 0) return fail("no tank has the sortie flag");
+  const int read = LoadStage("GameData\\Stage\\" + stageFileName);
+  if (read != 1) return fail(read == 0 ? "the stage file is missing" : "the stage file cannot be used");
+  b.remainingTime = stage.timeLimit;
+
+  b.battleTanks.push_back(std::make_unique<Tank>(kPlayerDangerRadius));
+  for (const auto& [pilot, record] : stage.enemies)
+    b.battleTanks.push_back(MakeEnemy(record->tankType, record->dangerRadius));
+
+  const TankRecord& sortie = *liveGame.sortieTank;
+  Tank& player = *b.battleTanks[0];
+  player.position = stage.playerPosition;
+  player.SetRotationDegrees(stage.playerAngle.x, stage.playerAngle.y, stage.playerAngle.z);
+  player.playerFlag = 1;
+  FillFromRecord(player, sortie);
+  size_t index = 1;
+  for (const auto& [pilot, record] : stage.enemies) {
+    Tank& enemy = *b.battleTanks[index++];
+    enemy.position = record->position;
+    enemy.SetRotationDegrees(record->angle.x, record->angle.y, record->angle.z);
+    FillFromRecord(enemy, *record);
+    enemy.moneyCarried = record->money;
+    if (!record->route.empty()) enemy.SetRoute(record->route);
+    enemy.enemyFlag = 1;
+  }
+  for (auto& tank : b.battleTanks)
+    if (Failed(tank->Setup("Nothing"))) return fail("a tank carries a weapon the game does not know");
+
+  b.stageObject = std::make_unique<MeshObject>();
+  b.skyBoard = std::make_unique<Quad3D>();
+  b.hpDisplay = std::make_unique<NumberDisplay>();
+  b.enemyCountDisplay = std::make_unique<NumberDisplay>();
+  b.timeDisplay = std::make_unique<NumberDisplay>();
+  b.energyGauge = std::make_unique<EnergyGauge>();
+  b.ammoIcon = std::make_unique<Sprite>();
+  b.ammoDisplay = std::make_unique<NumberDisplay>();
+  b.moneyItems = std::make_unique<MoneyItems>();
+  b.moneyItems->LoadMeshes();
+  b.skyBoard->Load("Nothing");
+  b.hpDisplay->Load("Nothing");
+  b.enemyCountDisplay->Load("Nothing");
+  b.timeDisplay->Load("Nothing");
+  b.energyGauge->Load();
+  b.ammoIcon->Load("Nothing");
+  b.ammoDisplay->Load("Nothing");
+  if (soundEffects) {
+    soundEffects->Load("AppearMoney.wav", "お金出現", 1, 0, 0, 0);
+    soundEffects->Load("GetMoney.wav", "お金ゲット", 1, 0, 0, 0);
+  }
+
+  // Models: a tank or a stage without its model cannot be fought (no box to
+  // collide with, no ground to stand on).
+  player.model.SetMesh(sortie.modelName);
+  if (!player.model.GetD3DXMesh()) return fail("the tank model " + sortie.modelName + " does not load");
+  index = 1;
+  for (const auto& [pilot, record] : stage.enemies) {
+    Tank& enemy = *b.battleTanks[index++];
+    enemy.model.SetMesh(record->modelName);
+    if (!enemy.model.GetD3DXMesh()) return fail("the tank model " + record->modelName + " does not load");
+  }
+  b.stageObject->SetMesh(stage.stageModel);
+  if (!b.stageObject->GetD3DXMesh()) return fail("the stage model " + stage.stageModel + " does not load");
+
+  b.skyBoard->SetTexture("Skyboard1.bmp");
+  b.hpDisplay->SetTexture("Number1.tga");
+  b.enemyCountDisplay->SetTexture("Number1.tga");
+  b.timeDisplay->SetTexture("Number1.tga");
+  b.ammoIcon->SetTexture("Icon\\Bullet.dds");
+  b.ammoDisplay->SetTexture("Number1.tga");
+  if (sceneSprite) sceneSprite->SetTexture("Msg\\Time Up!!.dds");
+  return kOk;
+}
+
+Result App::StartBattleScene() {
+  BattleSceneState& b = battle;
+  if (b.loadFailed) return kOk;
+  for (auto& tank : b.battleTanks) tank->Reset();
+  for (auto& tank : b.battleTanks) tank->SetAlpha(0);
+  b.stageObject->SetPosition(stage.stagePosition.x, stage.stagePosition.y, stage.stagePosition.z);
+  b.stageObject->SetRotation(stage.stageAngle.x, stage.stageAngle.y, stage.stageAngle.z);
+  b.stageObject->alpha = 0;
+
+  // The HUD: a number display's size is that of one digit.
+  b.skyBoard->Init(-50, 50, 50, 100, 100, 0, 0, 0);
+  b.skyBoard->SetColor(0, 255, 255, 255);
+  b.hpDisplay->Init(10, 20, 0.9f, 40, 50, 0, 255, 0);
+  b.hpDisplay->SetColor(255, 255, 255, 255);
+  b.enemyCountDisplay->Init(600, 20, 0.9f, 30, 40, 0, 255, 0);
+  b.enemyCountDisplay->SetColor(255, 0, 255, 0);
+  b.timeDisplay->Init(330, 20, 0.9f, 25, 35, 0, 255, 0);
+  b.timeDisplay->SetColor(0, 255, 255, 0);
+  b.ammoIcon->Init(590, 514, 0.9f, 25, 60, 0, 255, 0);
+  b.ammoIcon->SetColor(255, 255, 255, 255);
+  b.ammoDisplay->Init(615, 516, 1.0f, 25, 35, 0, 255, 0);
+  b.ammoDisplay->SetColor(0, 0, 255, 0);
+  const Tank& player = *b.battleTanks[0];
+  b.energyGauge->SetValue(player.maxCp, player.cp);  // a maximum of 0 keeps the gauge's own
+  b.energyGauge->SetColor(255, 255, 255, 255);
+  b.energyGauge->Place(20, 500, 0.9f, 0, 30, 0, 255, 0);
+  b.moneyItems->SetStartAlpha();
+  if (moneyDisplay) {
+    moneyDisplay->SetPosition(10, 300, 1.0f);
+    moneyDisplay->SetSize(20, 15, 0);
+  }
+  PlayMusic(stage.music);
+  return kOk;
+}
+
+Result App::RenderBattleScene() {
+  BattleSceneState& b = battle;
+  if (b.loadFailed || !b.stageObject) return kOk;
+  const int phase = ScenePhase;
+  const bool shown = (phase >= BattlePhase::kFadeIn && phase <= BattlePhase::kFadeOut) ||
+                     phase == BattlePhase::kTimeUp || phase == BattlePhase::kLoseFade;
+  if (shown) {
+    b.skyBoard->Render();
+    b.stageObject->Render();
+    for (auto& tank : b.battleTanks) tank->DrawLockArea();
+    for (auto& tank : b.battleTanks) tank->DrawLockGauges();
+    for (auto& tank : b.battleTanks) tank->Draw();
+    for (auto& tank : b.battleTanks) {
+      tank->DrawWeapon();
+      // Drawing places the projectile model at each shot in turn, but the
+      // next launch measures its offset from the model's own position, which
+      // must stay at the origin.
+      if (Weapon* weapon = tank->GetWeapon()) weapon->projectileModel.SetPosition(0, 0, 0);
+    }
+    b.moneyItems->Draw();
+    b.hpDisplay->Render();
+    b.enemyCountDisplay->Render();
+    b.timeDisplay->Render();
+    if (moneyDisplay) moneyDisplay->Render();
+    if (!sceneLabels.empty()) {
+      TextLabel& caption = *sceneLabels[0];
+      caption.SetText("敵残数");
+      caption.SetColor(caption.GetAlpha(), 0, 255, 0);
+      caption.x = 550;
+      caption.y = 20;
+      caption.Draw(nullptr);
+    }
+    b.ammoIcon->Render();
+    b.ammoDisplay->Render();
+    b.energyGauge->Draw();
+  }
+  if (phase == BattlePhase::kTimeUp && sceneSprite) {
+    sceneSprite->SetTexture("Msg\\Time Up!!.dds");
+    sceneSprite->SetSize(700, 150, 0);
+    sceneSprite->Render();
+  }
+  if ((phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) && g_messageWindow)
+    g_messageWindow->Render();
+  return kOk;
+}
+
+Result App::ReleaseBattleScene() {
+  BattleSceneState& b = battle;
+  b.battleTanks.clear();
+  stage.ClearEnemies();  // the enemy records and the stage's part tables
+  b.stageObject.reset();
+  b.skyBoard.reset();
+  b.hpDisplay.reset();
+  b.enemyCountDisplay.reset();
+  b.timeDisplay.reset();
+  b.ammoIcon.reset();
+  b.ammoDisplay.reset();
+  if (b.energyGauge) b.energyGauge->Release();
+  b.energyGauge.reset();
+  b.moneyItems.reset();
+  return kOk;
+}

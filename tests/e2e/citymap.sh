@@ -107,7 +107,8 @@ hold space 0.15
 sleep 2.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended after choosing a stage"
 shot battle
-gt 0.05 "$(mean battle 800 280 0 100)" || fail "the map is still shown after choosing a stage"
+# The battle now draws its stage: the map's middle must have changed.
+gt "$(differs stage2 battle 800 280 0 100)" 0.1 || fail "the map is still shown after choosing a stage"
 
 close_and_confirm "$win"
 if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then

@@ -37,12 +37,14 @@ TEST_F(BattleContentTest, EveryTankModelLoadsFacingMinusZAtAHitBoxSize) {
     ASSERT_NE(tank.GetD3DXMesh(), nullptr) << name;
     const gfx::Vec3 size{tank.boxMax.x - tank.boxMin.x, tank.boxMax.y - tank.boxMin.y,
                          tank.boxMax.z - tank.boxMin.z};
-    // Small enough for the garage's row of models, 0.75 apart.
-    EXPECT_GT(size.x, 0.4f) << name;
-    EXPECT_LT(size.x, 0.7f) << name;
-    EXPECT_GT(size.z, 0.65f) << name;
-    EXPECT_LT(size.z, 1.0f) << name;
-    EXPECT_GT(size.y, 0.25f) << name;
+    // About a unit long, and low enough for the garage's column of models,
+    // 0.75 apart.
+    EXPECT_GT(size.x, 0.5f) << name;
+    EXPECT_LT(size.x, 1.0f) << name;
+    EXPECT_GT(size.z, 0.9f) << name;
+    EXPECT_LT(size.z, 1.4f) << name;
+    EXPECT_GT(size.y, 0.3f) << name;
+    EXPECT_LT(size.y, 0.7f) << name;
     EXPECT_EQ(tank.boxMin.y, 0.0f) << name;     // standing on the ground
     EXPECT_LT(tank.boxMin.z, -tank.boxMax.z) << name;  // the barrel reaches out at -z
     EXPECT_GT(size.x, lastWidth) << name;

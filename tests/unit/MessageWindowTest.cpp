@@ -405,3 +405,28 @@ TEST(MessageWindowAppTest, TheAppDrivesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Driven with no device, no textures and no services, as a headless driver
+// of the interpreter uses it.
+TEST(MessageWindowHeadlessTest, RunsWithoutADeviceOrServices) {
+  platform::ManualClock clock{1000};
+  platform::ScopedClock scoped{clock};
+  MessageWindow w;
+  ASSERT_EQ(w.Init(nullptr, nullptr, nullptr, nullptr, nullptr, "ＭＳ Ｐゴシック", 12, 1), kOk);
+  w.SetLayout(App::MessageLayout());
+  w.RunTokens({"SEPlay", "x", "MIDIPlay", "y", "キーコンフィグ", "FadeOut", "Volume", "頁", "Save",
+               "a", "b", "StartScript"},
+              1);
+  for (int i = 0; i < 200; ++i) {
+    clock.Advance(33);
+    w.StepFrame();
+    w.Render();
+    w.Continue();
+  }
+  EXPECT_EQ(w.Continue(), kFail);
+  EXPECT_EQ(w.StartScript("Any.Dat"), kFail);  // no token file to read with
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "engine/MeshObject.h"
 #include "engine/MusicPlayer.h"
 #include "engine/TextLabel.h"
+#include "platform/Cp932.h"
 #include "platform/headless/HeadlessHost.h"
 #include "script/MessageWindow.h"
 #include "TestGameFolder.h"
@@ -149,7 +150,7 @@ TEST_F(StorySceneTest, ThePrologueEndsOnTheCityMap) {
   EXPECT_EQ(CrystalAlpha(), 0);
   Steps(1);
   EXPECT_EQ(app.SceneIndex, SceneId::CityMap);
-  EXPECT_NE(app.musicPlayer->CurrentFile(), "Prologue.mid");
+  EXPECT_NE(app.musicPlayer->CurrentFile(), "Prologue.mid");  // stopped; the map plays its own
   EXPECT_EQ(app.story.crystalModel, nullptr);
 }
 
@@ -195,6 +196,47 @@ TEST_F(StorySceneTest, AMissingScriptEndsOnTheFirstDecide) {
   Enter(SceneId::Event);  // no event script named
   ToScript();
   DecideToTheEnd();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo campaign's own story scripts play through, each page fitting the
+// box (at most three lines), ending where the scene leads.
+TEST_F(StorySceneTest, TheDemoScriptsPlayThrough) {
+  struct Case {
+    int scene;
+    const char* eventScript;
+    int next;
+  };
+  for (const Case& c : {Case{SceneId::Prologue, "", SceneId::CityMap},
+                        Case{SceneId::Event, "Event1.txt", SceneId::SaveMenu},
+                        Case{SceneId::Ending, "", SceneId::Title}}) {
+    SCOPED_TRACE(c.scene);
+    if (!started) {
+      ASSERT_EQ(app.Create(), kOk);
+      started = true;
+    }
+    app.eventScript = c.eventScript;
+    app.ChangeScene(c.scene);
+    std::vector<std::string> pages;
+    int steps = 0;
+    for (; steps < 20000 && app.SceneIndex == c.scene; ++steps) {
+      HoldDecide(app.ScenePhase == 2);
+      Steps(1);
+      if (app.SceneIndex == c.scene && !Window().PageText().empty() &&
+          (pages.empty() || pages.back() != Window().PageText()))
+        pages.push_back(Window().PageText());
+    }
+    EXPECT_EQ(app.SceneIndex, c.next);
+    EXPECT_GE(pages.size(), 6u);
+    for (const std::string& page : pages) {
+      size_t lines = 0;
+      for (size_t at = 0; (at = page.find("\n\n", at)) != std::string::npos; at += 2) ++lines;
+      EXPECT_LE(lines, 3u) << platform::Cp932ToUtf8(page);
+    }
+  }
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ using namespace content;
 
 namespace {
 
-// The meshes are drawn at these sizes: a tank about 0.7 units long, as the
+// The meshes are drawn at these sizes: a tank about a unit long, as the
 // garage's row of models and the chase camera expect, and its shots, coins
 // and explosions in proportion.
-constexpr float kTankScale = 0.25f;
+constexpr float kTankScale = 0.35f;
 constexpr float kEffectScale = 0.4f;
 
 constexpr float kTau = 6.2831853f;

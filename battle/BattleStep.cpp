@@ -1,0 +1,475 @@
+// The battle's frame step (scene 2): a fade-in, the stage's opening script,
+// the fight, then the win (ending script, progress, the next scene) or the
+// loss (time up or the player's tank gone: the money gained taken back, the
+// city map). The fight step turns input into tank commands, moves the tanks,
+// picks up coins, tests projectiles, pushes tanks apart, keeps the lock
+// lists, follows the ground, counts the clock, tests for a win and applies
+// damage and destruction, in that order.
+#include <map>
+
+#include "app/App.h"
+#include "battle/BattleScene.h"
+#include "battle/EnergyGauge.h"
+#include "battle/MoneyItems.h"
+#include "battle/Tank.h"
+#include "data/Records.h"
+#include "engine/ActionMap.h"
+#include "engine/Mesh.h"
+#include "engine/MeshObject.h"
+#include "engine/NumberDisplay.h"
+#include "engine/ScreenObject.h"
+#include "engine/SoundEffectManager.h"
+#include "engine/TextLabel.h"
+#include "scenes/SceneFade.h"
+#include "script/MessageWindow.h"
+
+namespace {
+
+constexpr int kScriptTimer = 0;  // the script's advance, at most once per 0.1 s
+constexpr int kFadeTimer = 7;    // the fade steps and the battle clock
+constexpr float kScriptInterval = 0.1f;
+constexpr float kClockInterval = 1.0f;
+constexpr int kFadeStep = 5;
+constexpr int kMusicStep = 50;
+constexpr const char kNoScript[] = "Stage\\Nothing";
+
+constexpr float kGroundSnap = 0.5f;   // down and up rays: put onto what lies this close
+constexpr float kWallReach = 0.7f;    // side rays: a wall this close pushes back
+constexpr float kLowBoxTop = 1.0f;    // a model box whose top is not above this...
+constexpr float kLowSideRise = 0.5f;  // ...casts its side rays this high
+
+// Every hit of one ray, nearest first.
+using HitTable = std::multimap<float, MeshHit>;
+
+HitTable CastRay(const Mesh* mesh, const gfx::Vec3& origin, const gfx::Vec3& direction) {
+  std::vector<MeshHit> hits;
+  HitTable table;
+  if (IntersectMesh(mesh, origin, direction, hits))
+    for (const MeshHit& hit : hits) table.emplace(hit.distance, hit);
+  return table;
+}
+
+// The nearest hit farther than `above` (or at it when `orAt`); false when none.
+bool Nearest(const HitTable& table, float above, bool orAt, float& distance) {
+  for (const auto& [d, hit] : table) {
+    if (d > above || (orAt && d == above)) {
+      distance = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& boxMin,
+                        const gfx::Vec3& boxMax, gfx::Vec3& correction) {
+  FallChange fall = FallChange::kNone;
+  float d = 0;
+  if (Nearest(CastRay(stageMesh, previous, {0, -1, 0}), 0, true, d)) {
+    if (d > kGroundSnap) {
+      fall = FallChange::kPush;
+    } else {
+      correction.y = previous.y - d;
+      fall = FallChange::kRemove;
+    }
+  }
+  // Run after the down ray, so a low ceiling's y wins.
+  if (Nearest(CastRay(stageMesh, previous, {0, 1, 0}), 0, false, d) && d < kGroundSnap)
+    correction.y = previous.y + d;
+
+  const float rise = boxMax.y > kLowBoxTop ? (boxMax.y - boxMin.y) * 0.5f : kLowSideRise;
+  const gfx::Vec3 start{previous.x, previous.y + rise, previous.z};
+  struct Side {
+    gfx::Vec3 direction;
+    float sign;  // the correction moves against the ray
+    float gfx::Vec3::*axis;
+  };
+  const Side sides[] = {{{1, 0, 0}, -1, &gfx::Vec3::x},
+                        {{-1, 0, 0}, 1, &gfx::Vec3::x},
+                        {{0, 0, 1}, -1, &gfx::Vec3::z},
+                        {{0, 0, -1}, 1, &gfx::Vec3::z}};
+  for (const Side& side : sides) {
+    if (Nearest(CastRay(stageMesh, start, side.direction), 0, true, d) && d < kWallReach)
+      correction.*side.axis = start.*side.axis + side.sign * d;
+  }
+  return fall;
+}
+
+int ApplyWinOutcome(const StageRecord& stage, std::int32_t endingSeen, GameRecord& live) {
+  auto it = live.stages.find(stage.place);
+  if (it != live.stages.end()) {
+    const std::uint32_t next = static_cast<std::uint32_t>(stage.stageNumber) + 1u;
+    if (it->second.unlockedStage < next) it->second.unlockedStage = next;
+  }
+  for (const std::string& place : stage.addedPlaces) {
+    StageProgress opened;
+    opened.open = 1;
+    opened.unlockedStage = 1;
+    opened.startedStage = 0;
+    live.stages.emplace(place, opened);  // an existing entry stays as it is
+  }
+  if (stage.nextCycle == "Nothing") return SceneId::SaveMenu;
+  if (stage.nextCycle == "エンディング") return SceneId::Ending;
+  if (stage.nextCycle == "イベント") return endingSeen ? SceneId::SaveMenu : SceneId::Event;
+  return SceneId::Battle;  // any other word: the same stage again
+}
+
+namespace {
+
+// The fight frame's scratch lists, indexed like the tanks: a correction (0 in
+// a component means none) and a damage total (-1 means no hit). Removing a
+// tank removes its entries with it, so the walk stays in step.
+struct FrameScratch {
+  std::vector<gfx::Vec3> corrections;
+  std::vector<int> damage;
+  void Append() {
+    corrections.push_back({});
+    damage.push_back(-1);
+  }
+  void Erase(size_t i) {
+    corrections.erase(corrections.begin() + static_cast<std::ptrdiff_t>(i));
+    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+};
+
+Tank* FindPlayer(BattleSceneState& b) {
+  for (auto& tank : b.battleTanks)
+    if (tank->playerFlag) return tank.get();
+  return nullptr;
+}
+
+bool Held(const App& app, int flag) { return app.InputState[flag] != 0; }
+
+void SetCommand(Tank& tank, int kind, bool on) {
+  if (on) tank.PushCommand(kind, 0, 0, 0);
+  else tank.model.RemoveCommand(kind);
+}
+
+gfx::Vec3 WorldBoxMin(const MeshObject& object) {
+  gfx::Vec3 position;
+  object.GetPosition(&position);
+  return math::Add(position, object.boxMin);
+}
+gfx::Vec3 WorldBoxMax(const MeshObject& object) {
+  gfx::Vec3 position;
+  object.GetPosition(&position);
+  return math::Add(position, object.boxMax);
+}
+
+}  // namespace
+
+int App::CountLiveEnemies(int& count) {
+  count = 0;
+  for (auto& tank : battle.battleTanks)
+    if (tank->enemyFlag && !tank->HasCommand(CommandKind::kDestroyed) &&
+        !tank->HasCommand(CommandKind::kGone))
+      ++count;
+  return 1;
+}
+
+int App::StepBattleFade(int target, int fadeIn, int step) {
+  BattleSceneState& b = battle;
+  auto forEachOther = [&](auto&& apply) {
+    apply(*b.skyBoard);
+    apply(*b.hpDisplay);
+    apply(*b.timeDisplay);
+    apply(*b.enemyCountDisplay);
+    apply(*b.energyGauge);
+    apply(*b.ammoIcon);
+    apply(*b.ammoDisplay);
+    apply(*b.moneyItems);
+    if (!sceneLabels.empty()) apply(*sceneLabels[0]);
+    if (sceneSprite) apply(*sceneSprite);
+    if (moneyDisplay) apply(*moneyDisplay);
+    for (auto& tank : b.battleTanks) apply(*tank);
+  };
+  const SceneFade fade{
+      [&] { return b.stageObject->alpha; },
+      [&](int alpha) {
+        b.stageObject->alpha = alpha;
+        forEachOther([alpha](auto& object) { object.SetAlpha(alpha); });
+      },
+      [&](int delta) {
+        b.stageObject->alpha += delta;
+        forEachOther([delta](auto& object) { object.AddAlpha(delta); });
+      }};
+  return fade.Step(sceneTimers[kFadeTimer], target, fadeIn, step);
+}
+
+int App::GlideSprite(float startX, float startY, float startZ, float targetX, float targetY,
+                     float targetZ, float factor) {
+  SpriteGlide& g = battle.glide;
+  if (!sceneSprite) return 0;
+  switch (g.state) {
+    case 0:
+      sceneSprite->SetPosition(startX, startY, startZ);
+      g.start = {startX, startY, startZ};
+      g.target = {targetX, targetY, targetZ};
+      g.state = 1;
+      return 1;
+    case 1: {
+      gfx::Vec3 p{sceneSprite->x, sceneSprite->y, sceneSprite->z};
+      p = math::Add(p, math::Scale(math::Subtract(g.target, p), factor));
+      sceneSprite->SetPosition(p.x, p.y, p.z);
+      const gfx::Vec3 target{targetX, targetY, targetZ};
+      if (math::Length(math::Subtract(target, p)) <= 1.0f) {
+        sceneSprite->SetPosition(targetX, targetY, targetZ);
+        g.state = 2;
+      }
+      return 1;
+    }
+    default:
+      g = SpriteGlide{};
+      return 0;
+  }
+}
+
+// The player's tank moves by the commands it holds, with no ground, walls or
+// other tanks; the sky board keeps to its camera.
+static void PlayerIdle(App& app, Tank* player) {
+  if (!player) return;
+  player->Move();
+  player->correction = {};
+  player->FinishFrame();
+  app.battle.skyBoard->SetMatrix(player->camera->view);
+}
+
+// Phases 1 and 6: the script types at twice the window's speed; decide pages
+// on at most once per 0.1 s. True once the dialogue is over.
+static bool StepScript(App& app) {
+  if (!g_messageWindow) return true;
+  g_messageWindow->StepFrame();
+  g_messageWindow->StepFrame();
+  Stopwatch& timer = app.sceneTimers[kScriptTimer];
+  if (Held(app, ActionId::Decide) && timer.Elapsed() >= kScriptInterval) {
+    const bool over = g_messageWindow->Continue() < 0;
+    timer.Restart();
+    return over;
+  }
+  return false;
+}
+
+// Starts a stage script unless it is none; the next phase is `skip` when
+// there is none or it was seen before, else `play`.
+static int StartStageScript(const std::string& script, std::int32_t seen, int play, int skip) {
+  if (script == kNoScript) return skip;
+  if (g_messageWindow) g_messageWindow->StartScript(script);  // its result is not used
+  return seen ? skip : play;
+}
+
+void App::StepBattleFight(Tank& player) {
+  BattleSceneState& b = battle;
+  if (b.remainingTime <= 0) {
+    ScenePhase = BattlePhase::kTimeUp;
+    return;
+  }
+  // Input to commands.
+  const bool left = Held(*this, ActionId::TurnLeft);
+  const bool right = Held(*this, ActionId::TurnRight);
+  SetCommand(player, CommandKind::kTurnLeft, left);
+  SetCommand(player, CommandKind::kTurnRight, right);
+  SetCommand(player, CommandKind::kLevelCamera, !left && !right);
+  SetCommand(player, CommandKind::kForward, Held(*this, ActionId::MoveForward));
+  SetCommand(player, CommandKind::kBackward, Held(*this, ActionId::MoveBack));
+  // Held fire keys are not cleared: the fire gate sets the rate.
+  if (Held(*this, ActionId::Homing))
+    player.FireAtLockedTargets(player.GetPosition(), player.GetOrientation(), player.GetVelocity(),
+                               player.GetLockKeys());
+  if (Held(*this, ActionId::Decide))
+    player.Fire(player.GetPosition(), player.GetOrientation(), player.GetVelocity());
+  if (Held(*this, ActionId::KeyConfig)) {
+    InputState[ActionId::KeyConfig] = 0;
+    OpenKeyConfiguration();
+  }
+  b.hpDisplay->SetValue(player.hp);
+  b.energyGauge->SetValue(player.maxCp, player.cp);
+  b.ammoDisplay->SetValue(player.rounds);
+  if (moneyDisplay) moneyDisplay->SetValue(money);
+
+  auto& tanks = b.battleTanks;
+  FrameScratch scratch;
+  const gfx::Vec3 playerPosition = player.GetPosition();
+  for (auto& tank : tanks) {
+    scratch.Append();
+    tank->targetPoint = playerPosition;
+    tank->Move();
+  }
+
+  int sum = 0;
+  if (b.moneyItems->PickUp(player.WorldBoxMin(), player.WorldBoxMax(), sum)) {
+    if (soundEffects) soundEffects->Play("お金ゲット");
+    // Only what was really added counts as gained, so a loss restores the
+    // money held before the battle.
+    if (ChangeMoney(sum)) sceneMoneyGain += sum;
+  }
+
+  const Mesh* stageMesh = b.stageObject->GetD3DXMesh();
+  const gfx::Vec3 stageMin = WorldBoxMin(*b.stageObject);
+  const gfx::Vec3 stageMax = WorldBoxMax(*b.stageObject);
+  const Viewport& viewport = GetViewport();
+  for (size_t a = 0; a < tanks.size(); ++a) {
+    Tank& ta = *tanks[a];
+    ta.GetWeapon()->HitGround(stageMesh);
+    ta.GetWeapon()->CullOutside(stageMin, stageMax);
+    for (size_t o = 0; o < tanks.size(); ++o) {
+      Tank& tb = *tanks[o];
+      // Only the player and the enemies hit each other.
+      if (ta.enemyFlag != tb.enemyFlag)
+        tb.GetWeapon()->HitTank(ta.GetPosition(), ta.WorldBoxMin(), ta.WorldBoxMax(),
+                                scratch.corrections[a], &scratch.damage[a]);
+      if (o == a) continue;
+      const gfx::Vec3 bMin = tb.WorldBoxMin(), bMax = tb.WorldBoxMax();
+      ta.model.PushBoxOutside(bMin.x, bMin.y, bMin.z, bMax.x, bMax.y, bMax.z, scratch.corrections[o]);
+      // The player locks enemies and each enemy locks the player.
+      if (ta.playerFlag != tb.playerFlag) ta.TrackTarget(tb, viewport);
+    }
+    switch (FollowGround(stageMesh, ta.previousPosition, ta.model.boxMin, ta.model.boxMax,
+                         scratch.corrections[a])) {
+      case FallChange::kPush:
+        ta.PushCommand(CommandKind::kFall, ta.velocity.x, ta.velocity.y, ta.velocity.z);
+        break;
+      case FallChange::kRemove: ta.model.RemoveCommand(CommandKind::kFall); break;
+      case FallChange::kNone: break;
+    }
+    const gfx::Vec3 aMin = ta.WorldBoxMin(), aMax = ta.WorldBoxMax();
+    b.stageObject->KeepBoxInside(aMin.x, aMin.y, aMin.z, aMax.x, aMax.y, aMax.z,
+                                 scratch.corrections[a]);
+  }
+  b.skyBoard->SetMatrix(player.camera->view);
+
+  // The clock runs only while live enemies remain.
+  int live = 0;
+  CountLiveEnemies(live);
+  b.enemyCountDisplay->SetValue(live);
+  Stopwatch& clock = sceneTimers[kFadeTimer];
+  if (live > 0 && clock.Elapsed() >= kClockInterval) {
+    b.remainingTime = b.remainingTime > 1 ? b.remainingTime - 1 : 0;
+    clock.Restart();
+  }
+  b.timeDisplay->SetValue(b.remainingTime);
+
+  // The win: the player alone, not dying, and no coin left on the field.
+  if (tanks.size() == 1 && tanks[0].get() == &player &&
+      !player.HasCommand(CommandKind::kDestroyed) && !player.HasCommand(CommandKind::kGone) &&
+      b.moneyItems->Count() == 0)
+    ScenePhase = BattlePhase::kWinFade;
+
+  // Damage and destruction; a gone tank leaves the list with its scratch
+  // entries, and the walk goes on with the tank that took its place.
+  for (size_t i = 0; i < tanks.size();) {
+    Tank& t = *tanks[i];
+    t.correction = scratch.corrections[i];
+    t.TakeDamage(scratch.damage[i]);
+    t.FinishFrame();
+    t.Reload();
+    if (t.hp <= 0 && !t.HasCommand(CommandKind::kDestroyed) && !t.HasCommand(CommandKind::kGone)) {
+      t.model.ClearCommands();
+      t.PushCommand(CommandKind::kDestroyed, 0, 0, 0);
+    }
+    if (!t.HasCommand(CommandKind::kGone)) {
+      ++i;
+      continue;
+    }
+    if (!t.playerFlag && t.moneyCarried > 0) {
+      b.moneyItems->Drop(t.GetPosition(), t.moneyCarried);
+      if (soundEffects) soundEffects->Play("お金出現");
+    }
+    t.RefreshLockPoint();
+    for (auto& other : tanks) other->lockList.Remove(t.Key());
+    tanks.erase(tanks.begin() + static_cast<std::ptrdiff_t>(i));
+    scratch.Erase(i);
+  }
+}
+
+Result App::StepBattleScene() {
+  BattleSceneState& b = battle;
+  if (b.loadFailed) {
+    ChangeScene(SceneId::CityMap);
+    return kOk;
+  }
+  if (!b.stageObject) return kOk;  // never loaded: nothing to step
+  b.moneyItems->Update();
+  if (Held(*this, ActionId::Leave)) {
+    // Works in every phase, discards a win not yet recorded, and leaves the
+    // music playing.
+    InputState[ActionId::Leave] = 0;
+    ChangeMoney(-sceneMoneyGain);
+    ChangeScene(SceneId::CityMap);
+    return kOk;
+  }
+
+  Tank* player = FindPlayer(b);
+  switch (ScenePhase) {
+    case BattlePhase::kFadeIn: {
+      PlayerIdle(*this, player);
+      if (player) {
+        b.hpDisplay->SetValue(player->hp);
+        b.ammoDisplay->SetValue(player->rounds);
+      }
+      if (moneyDisplay) moneyDisplay->SetValue(money);
+      b.timeDisplay->SetValue(b.remainingTime);
+      int live = 0;
+      CountLiveEnemies(live);
+      b.enemyCountDisplay->SetValue(live);
+      if (StepBattleFade(125, 1, kFadeStep) == 0 && FadeMusicVolume(-500, 1, kMusicStep) == 0)
+        ScenePhase = StartStageScript(stage.openingScript, openingSeen, BattlePhase::kOpening,
+                                      BattlePhase::kFadeToFull);
+      break;
+    }
+    case BattlePhase::kOpening:
+      if (StepScript(*this)) ScenePhase = BattlePhase::kFadeToFull;
+      break;
+    case BattlePhase::kFadeToFull:
+      PlayerIdle(*this, player);
+      if (StepBattleFade(255, 1, kFadeStep) == 0) ScenePhase = BattlePhase::kFight;
+      break;
+    case BattlePhase::kFight:
+      if (player) StepBattleFight(*player);
+      else ScenePhase = BattlePhase::kLoseFade;
+      break;
+    default: break;
+  }
+
+  // A tank removed in the fight may have been the player's.
+  player = FindPlayer(b);
+  switch (ScenePhase) {
+    case BattlePhase::kWinFade:
+      PlayerIdle(*this, player);
+      if (moneyDisplay) moneyDisplay->SetValue(money);
+      if (StepBattleFade(125, 0, kFadeStep) == 0) ScenePhase = BattlePhase::kEndingStart;
+      break;
+    case BattlePhase::kEndingStart:
+      ScenePhase = StartStageScript(stage.endingScript, endingSeen, BattlePhase::kEnding,
+                                    BattlePhase::kFadeOut);
+      break;
+    case BattlePhase::kEnding:
+      if (StepScript(*this)) ScenePhase = BattlePhase::kFadeOut;
+      break;
+    case BattlePhase::kFadeOut:
+      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(-3000, 0, kMusicStep) == 0)
+        ScenePhase = BattlePhase::kResult;
+      break;
+    case BattlePhase::kResult: {
+      StopMusic();
+      const int next = ApplyWinOutcome(stage, endingSeen, liveGame);
+      ChangeScene(next);
+      return kOk;
+    }
+    case BattlePhase::kTimeUp:
+      if (sceneSprite) sceneSprite->SetAlpha(255);
+      if (GlideSprite(800, 250, 1.0f, 50, 250, 1.0f, 0.1f) == 0) ScenePhase = BattlePhase::kLoseFade;
+      break;
+    case BattlePhase::kLoseFade:
+      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(-2000, 0, kMusicStep) == 0)
+        ScenePhase = BattlePhase::kToCityMap;
+      break;
+    case BattlePhase::kToCityMap:
+      StopMusic();
+      ChangeMoney(-sceneMoneyGain);
+      ChangeScene(SceneId::CityMap);
+      return kOk;
+    default: break;
+  }
+  return kOk;
+}

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The prologue, played as a player would on the real game under Xvfb: "Yes"
+# to the window-mode question, Space on the title, "最初から始める" from its
+# menu; the prologue fades in and types its first page; Space held turns the
+# pages to the end, and the scene changes. Keys are real X key events.
+#
+# Checked on screenshots: two shots a moment apart differ inside the message
+# frame (230, 400, 512 x 136) while the page types, the portrait frame at
+# (50, 400) shows, a later page shows a speaker's portrait inside it, and
+# once the pages are over the message box is gone and stays gone. The
+# prologue's music is captured through SDL's disk audio driver and must not
+# be silent.
+#
+# The screenshots stay in <build folder>/e2e-prologue/; with TG_UPDATE_DOCS=1
+# two of them are also copied to docs/ of the source tree.
+#   prologue.sh <tessarin-grux> <build folder>
+set -u
+exe=$1
+build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/x11.bash"
+need_tools xvfb-run xwininfo xdotool import convert compare timeout
+rerun_under_xvfb "$@"
+
+shots="$build/e2e-prologue"
+rm -rf "$shots"
+mkdir -p "$shots"
+log="$shots/game-output.txt"
+mix="$shots/mix.raw"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
+unset TG_TEST_MESSAGEBOX_ANSWERS
+cd "$build"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+
+# box_shown NAME: the message box is drawn: its bright top edge over its dark inside.
+box_shown() { gt "$(mean "$1" 500 2 236 400)" 0.5 && gt 0.2 "$(mean "$1" 480 60 250 470)"; }
+# RMSE (0..1) between the same rectangle W H X Y of two screenshots.
+differ() {
+  convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage "$shots/a.png"
+  convert "$shots/$2.png" -crop "$3x$4+$5+$6" +repage "$shots/b.png"
+  compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+"$exe" >"$log" 2>&1 &
+pid=$!
+box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
+press "$box" Return
+win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
+origin=$(client_origin "$win")
+xdotool windowfocus "$win" 2>/dev/null
+
+# --- the title: Space, then "最初から始める" (row 2)
+sleep 2.5
+hold space 0.08
+sleep 0.4
+row=$(cursor_row)
+for _ in $(seq 10); do
+  [ "$row" = 2 ] && break
+  hold Down 0.1
+  sleep 0.3
+  row=$(cursor_row)
+done
+[ "$row" = 2 ] || fail "the cursor never reached \"最初から始める\""
+hold space 0.15
+
+# --- the prologue: the title fades out, the crystal and the box fade in
+sleep 4
+kill -0 "$pid" 2>/dev/null || fail "the game ended after the choice"
+shot typing1
+from=$(stat -c %s "$mix" 2>/dev/null || echo 0)
+sleep 0.25
+shot typing2
+d=$(differ typing1 typing2 512 136 230 400)
+echo "message frame changed by $d while typing (RMSE)"
+gt "$d" 0.003 || fail "nothing types in the message frame"
+gt "$(brightest typing2 136 4 50 400)" 0.4 || fail "no portrait frame at (50, 400)"
+box_shown typing2 || fail "no message frame at (230, 400)"
+sleep 1.5
+shot opening
+
+# --- Space held turns a page every 0.1 s once it is typed out
+hold space 9
+sleep 1.5
+shot talk
+gt "$(mean talk 120 120 56 410)" 0.15 || fail "no speaker's portrait a few pages in"
+# The prologue's own music played meanwhile (the title's stopped before it).
+to=$(stat -c %s "$mix" 2>/dev/null || echo 0)
+loud=$(tail -c +"$((from + 1))" "$mix" | head -c "$((to - from))" | tr -d '\0' | wc -c)
+echo "mix during the prologue: $((to - from)) bytes, $loud not zero"
+[ $((loud * 100)) -gt $((to - from)) ] || fail "the prologue is silent"
+
+# Short holds: Space must be up again before the next scene (the city map)
+# has faded in, or it would act there too.
+for _ in $(seq 120); do
+  hold space 0.5
+  kill -0 "$pid" 2>/dev/null || fail "the game ended during the prologue"
+  shot now
+  box_shown now || break
+done
+sleep 3
+shot after
+box_shown after && fail "the prologue did not end: the message box is still there"
+d=$(differ talk after 800 600 0 0)
+echo "the screen after the prologue differs by $d"
+gt "$d" 0.05 || fail "the scene did not change"
+gt "$(mean after 800 600 0 0)" 0.02 || fail "the next scene shows nothing"
+
+close_and_confirm "$win"
+
+if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
+  mkdir -p "$here/../../docs"
+  cp "$shots/opening.png" "$here/../../docs/prologue-opening.png"
+  cp "$shots/talk.png" "$here/../../docs/prologue-talk.png"
+fi
+rm -f "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix"
+echo "prologue: ok"

@@ -1,0 +1,657 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/App.h"
+#include "battle/BattleScene.h"
+#include "battle/EnemyTanks.h"
+#include "battle/EnergyGauge.h"
+#include "battle/MoneyItems.h"
+#include "battle/Tank.h"
+#include "data/TextCipher.h"
+#include "data/TokenFile.h"
+#include "engine/ActionMap.h"
+#include "engine/MeshObject.h"
+#include "engine/MusicPlayer.h"
+#include "engine/NumberDisplay.h"
+#include "engine/ScreenObject.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/RecordingDevice.h"
+#include "tools/content_kit/Midi.h"
+#include "tools/content_kit/XMesh.h"
+#include "TestGameFolder.h"
+
+namespace {
+
+using P = int;  // a battle phase
+namespace Ph = BattlePhase;
+
+// One enemy of a fixture stage, with the parts it carries.
+struct FixtureEnemy {
+  std::string pilot;
+  std::string kind;  // "Dummy" stands still and never fires
+  float x, z;
+  int hp;
+  int money;
+  std::string route;  // route tokens for the route-following kinds
+};
+
+// What a fixture stage gives; the rest is as every stage file has it.
+struct FixtureStage {
+  std::string opening = "Nothing";
+  std::string ending = "Nothing";
+  int timeLimit = 120;
+  std::string nextCycle = "Nothing";
+  std::vector<FixtureEnemy> enemies;
+};
+
+std::string StageText(const FixtureStage& s) {
+  std::ostringstream t;
+  t << "／／ステージ情報 ステージ分類 北港 ステージ番号 1 ステージＸファイル名 Floor.x"
+       " 次のステージファイル Nothing ＯＰストーリーファイル " << s.opening
+    << " ＥＤストーリーファイル " << s.ending << " ＢＧＭファイル Battle1.mid 制限時間 " << s.timeLimit
+    << " ネクストサイクル情報 " << s.nextCycle << " ／／ステージ情報終わり"
+    << " ／／プレイヤー初期設定 位置 0 0 -5 アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報";
+  for (const FixtureEnemy& e : s.enemies)
+    t << " ／／ 操縦者名 " << e.pilot << " 位置 " << e.x << " 0 " << e.z << " アングル 0 180 0 最大ＨＰ "
+      << e.hp << " ＨＰ " << e.hp << " 最大ＣＰ 10 ＣＰ 10 所持金 " << e.money << " タンクタイプ "
+      << e.kind << " " << e.route << " ／／";
+  t << " ／／敵情報終わり ／／敵所持パーツ情報 ／／武器";
+  for (const FixtureEnemy& e : s.enemies) t << " ガトリング砲 1 " << e.pilot;
+  t << " ／／武器終わり ／／ボディ";
+  for (const FixtureEnemy& e : s.enemies) t << " スズメ装甲 1 " << e.pilot;
+  t << " ／／ボディ終わり ／／キャタピラ";
+  for (const FixtureEnemy& e : s.enemies) t << " ハヤテ履帯 1 " << e.pilot;
+  t << " ／／キャタピラ終わり ／／敵所持パーツ情報終わり";
+  return t.str();
+}
+
+TokenList Words(const std::string& text) {
+  TokenList words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::string BoxModel(content::Vec3 lo, content::Vec3 hi) {
+  content::XMesh mesh;
+  mesh.AddBox(lo, hi, mesh.AddMaterial(content::XMaterial::Plain(0.6f, 0.6f, 0.6f)));
+  return mesh.Text("Model");
+}
+
+// The battle played as a player would: the App on the headless host, one
+// logic step per 33 ms of a manual clock, the input flags set as the poll
+// sets them while a key is held. The game folder holds the demo masters and
+// initial data (the sortie tank カイト: gatling, イワオ装甲 -> "Tank2.x") and
+// fixture models: a floor of 120 x 120, tanks of 2 x 1.2 x 3, coins of
+// 1 x 0.2 x 1.
+class BattleSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCipherTraceStream(nullptr);
+    host.AttachClock(&clock);
+    folder.Put("GameData/XFile/Floor.x", BoxModel({-60, -1, -60}, {60, 0, 60}));
+    for (const char* tank : {"Tank1.x", "Tank2.x", "Tank3.x"})
+      folder.Put(std::string("GameData/XFile/") + tank, BoxModel({-1, 0, -1.5f}, {1, 1.2f, 1.5f}));
+    for (const char* shot : {"GatlingMissile1.x", "Lazer1.x", "Missile1.x"})
+      folder.Put(std::string("GameData/XFile/") + shot, BoxModel({-0.1f, -0.1f, -0.25f}, {0.1f, 0.1f, 0.25f}));
+    for (const char* coin : {"Money500.x", "Money100.x", "Money50.x"})
+      folder.Put(std::string("GameData/XFile/") + coin, BoxModel({-0.5f, 0, -0.5f}, {0.5f, 0.2f, 0.5f}));
+    content::MidiTrack track;
+    track.Header("Battle", 120);
+    track.Note(0, 480, 0, 60, 100);
+    folder.Put("GameData/Music/MIDI/Battle1.mid", content::MidiBytes({&track}));
+  }
+  void TearDown() override {
+    if (started) A().ReleaseSceneResources();
+    SetCipherTraceStream(stdout);
+  }
+
+  // Writes a token file the way the game reads it (enciphered, "E" name).
+  void PutTokens(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(folder.Root() / "GameData/Text/Stage");
+    TokenFile file(1);
+    TokenList words = Words(text);
+    ASSERT_GE(file.WriteTokens(path, &words), 0) << path;
+  }
+  void PutStage(const FixtureStage& plan) { PutTokens("GameData\\Stage\\Test1.stg", StageText(plan)); }
+
+  // Starts the game and goes straight into the battle with the new game's
+  // data and 3000 in money.
+  void Enter(const FixtureStage& plan) {
+    PutStage(plan);
+    ASSERT_EQ(A().Create(), kOk);
+    started = true;
+    A().liveGame = A().gameSlots[0];
+    A().money = 3000;
+    A().stageFileName = "Test1.stg";
+    A().ChangeScene(SceneId::Battle);
+    ASSERT_FALSE(A().battle.loadFailed);
+  }
+  void Step() {
+    clock.Advance(33);
+    ASSERT_EQ(A().RenderFrame(), kOk);
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  // Steps until the battle reaches `phase` (or leaves); the steps taken.
+  int StepUntil(int phase, int limit = 3000) {
+    for (int i = 1; i <= limit; ++i) {
+      Step();
+      if (A().SceneIndex != SceneId::Battle || A().ScenePhase == phase) return i;
+    }
+    ADD_FAILURE() << "phase " << phase << " not reached, at " << A().ScenePhase;
+    return limit;
+  }
+  void Hold(int flag) { A().InputState[flag] = 1; }
+  void Release(int flag) { A().InputState[flag] = 0; }
+  Tank& TankAt(size_t i) { return *A().battle.battleTanks.at(i); }
+  // Money that coins added, as a pick-up would have added it.
+  void Gain(int amount) {
+    A().money += amount;
+    A().sceneMoneyGain += amount;
+  }
+  std::uint32_t Unlocked() { return A().liveGame.stages["北港"].unlockedStage; }
+
+  platform::ManualClock clock{50000};
+  platform::ScopedClock scoped{clock};
+  TestGameFolder folder;
+  headless::HeadlessHost host;
+  std::unique_ptr<App> app_ = std::make_unique<App>(host, nullptr);
+  App& A() { return *app_; }
+  bool started = false;
+  // A fresh game for the next case of a table.
+  void Restart() {
+    if (started) A().ReleaseSceneResources();
+    started = false;
+    app_.reset();
+    app_ = std::make_unique<App>(host, nullptr);
+  }
+};
+
+FixtureEnemy Dummy(const char* pilot, float x, float z, int hp = 40, int money = 0) {
+  return {pilot, "Dummy", x, z, hp, money, ""};
+}
+
+TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("ロ", 10, 20, 50, 300), {"イ", "Enemy1", -10, 30, 60, 0, ""},
+                  {"ハ", "RootTracer2", 0, 40, 70, 0, "// 1 0 2  3 0 4 //"}};
+  Enter(plan);
+  auto& tanks = A().battle.battleTanks;
+  ASSERT_EQ(tanks.size(), 4u);
+  EXPECT_EQ(TankAt(0).playerFlag, 1);
+  EXPECT_EQ(TankAt(0).enemyFlag, 0);
+  EXPECT_FLOAT_EQ(TankAt(0).position.z, -5);
+  EXPECT_EQ(TankAt(0).hp, 120);
+  EXPECT_EQ(TankAt(0).firePower, 4);  // gatling level 1
+  EXPECT_EQ(TankAt(0).defence, 18);   // イワオ装甲 level 1
+  EXPECT_EQ(TankAt(0).maxRounds, 200);
+  EXPECT_EQ(TankAt(0).rounds, 200);
+  EXPECT_EQ(TankAt(0).model.meshName, "Tank2.x");
+  // Pilot names by byte value: イ, ハ, ロ.
+  EXPECT_NE(dynamic_cast<Enemy1Tank*>(&TankAt(1)), nullptr);
+  EXPECT_EQ(TankAt(1).hp, 60);
+  EXPECT_NE(dynamic_cast<RootTracer2Tank*>(&TankAt(2)), nullptr);
+  ASSERT_EQ(TankAt(2).route.size(), 2u);
+  EXPECT_FLOAT_EQ(TankAt(2).route[1].z, 4);
+  EXPECT_EQ(typeid(TankAt(3)), typeid(Tank));  // any other kind: a plain tank
+  EXPECT_EQ(TankAt(3).moneyCarried, 300);
+  EXPECT_TRUE(TankAt(3).route.empty());
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(TankAt(i).enemyFlag, 1);
+  EXPECT_EQ(A().battle.remainingTime, 120);
+  EXPECT_EQ(A().stage.nextCycle, "Nothing");
+  EXPECT_EQ(A().musicPlayer->CurrentFile(), "Battle1.mid");
+  EXPECT_EQ(A().battle.stageObject->alpha, 0);
+}
+
+// The HUD as the start places it: position, size (one digit's for a number
+// display) and colour (alpha, red, green, blue).
+TEST_F(BattleSceneTest, StartPlacesTheHud) {
+  Enter(FixtureStage{});
+  BattleSceneState& b = A().battle;
+  struct Row {
+    const char* what;
+    const ScreenObject* object;
+    float x, y, z, w, h;
+    int alpha, red, green, blue;
+  };
+  const Row rows[] = {
+      {"sky board", b.skyBoard.get(), -50, 50, 50, 100, 100, 0, 255, 255, 255},
+      {"HP", b.hpDisplay.get(), 10, 20, 0.9f, 40, 50, 255, 255, 255, 255},
+      {"enemies left", b.enemyCountDisplay.get(), 600, 20, 0.9f, 30, 40, 255, 0, 255, 0},
+      {"time", b.timeDisplay.get(), 330, 20, 0.9f, 25, 35, 0, 255, 255, 0},
+      {"ammo icon", b.ammoIcon.get(), 590, 514, 0.9f, 25, 60, 255, 255, 255, 255},
+      {"rounds", b.ammoDisplay.get(), 615, 516, 1.0f, 25, 35, 0, 0, 255, 0},
+      {"CP bar (CP 10)", b.energyGauge->sprite.get(), 20, 500, 0.9f, 20, 30, 255, 255, 255, 255},
+      {"money", A().moneyDisplay.get(), 10, 300, 1.0f, 20, 15, 0, 0, 255, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NE(r.object, nullptr);
+    EXPECT_FLOAT_EQ(r.object->x, r.x);
+    EXPECT_FLOAT_EQ(r.object->y, r.y);
+    EXPECT_FLOAT_EQ(r.object->z, r.z);
+    float w = r.object->w, h = r.object->h;
+    if (const auto* number = dynamic_cast<const NumberDisplay*>(r.object)) {
+      ASSERT_FALSE(number->digits.empty());
+      w = number->digits[0].w;
+      h = number->digits[0].h;
+    }
+    EXPECT_FLOAT_EQ(w, r.w);
+    EXPECT_FLOAT_EQ(h, r.h);
+    EXPECT_EQ(r.object->alpha, r.alpha);
+    EXPECT_EQ(r.object->red, r.red);
+    EXPECT_EQ(r.object->green, r.green);
+    EXPECT_EQ(r.object->blue, r.blue);
+  }
+  EXPECT_EQ(b.ammoIcon->zTest, 0);
+  EXPECT_EQ(b.skyBoard->textureName, "Skyboard1.bmp");
+  EXPECT_EQ(b.ammoIcon->textureName, "Icon\\Bullet.dds");
+  EXPECT_EQ(A().sceneSprite->textureName, "Msg\\Time Up!!.dds");
+}
+
+// A drawn frame starts with the sky board and the stage and ends with the CP
+// bar; in the time-up phase the message comes last.
+TEST_F(BattleSceneTest, RenderOrder) {
+  FixtureStage plan;
+  plan.timeLimit = 1;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  auto& device = *static_cast<headless::RecordingDevice*>(A().Device());
+  BattleSceneState& b = A().battle;
+  ASSERT_NE(b.skyBoard->texture, nullptr);
+  ASSERT_NE(b.energyGauge->sprite->texture, nullptr);
+  device.ResetLog();
+  ASSERT_EQ(A().DrawScene(), kOk);
+  ASSERT_GE(device.draws.size(), 3u);
+  EXPECT_EQ(device.draws[0].kind, headless::DrawCall::Kind::WorldQuads);
+  EXPECT_EQ(device.draws[0].state.texture0, b.skyBoard->texture);
+  EXPECT_EQ(device.draws[1].kind, headless::DrawCall::Kind::Mesh);  // the stage model
+  EXPECT_EQ(device.draws.back().state.texture0, b.energyGauge->sprite->texture);
+
+  StepUntil(Ph::kTimeUp);
+  device.ResetLog();
+  ASSERT_EQ(A().DrawScene(), kOk);
+  ASSERT_FALSE(device.draws.empty());
+  EXPECT_EQ(device.draws.back().state.texture0, A().sceneSprite->texture);
+  EXPECT_NE(A().sceneSprite->texture, nullptr);
+}
+
+// A stage without enemies and without scripts: the first fight frame is a
+// win, and phase 4 runs in that same frame.
+TEST_F(BattleSceneTest, PhaseTraceOfAStageWithoutEnemiesOrScripts) {
+  Enter(FixtureStage{});
+  std::vector<std::pair<P, int>> trace;  // phase, steps spent in it
+  P last = A().ScenePhase;
+  int count = 0;
+  int alphaOnFirstWinFrame = -1;
+  for (int i = 0; i < 400 && A().SceneIndex == SceneId::Battle; ++i) {
+    Step();
+    if (A().SceneIndex != SceneId::Battle) break;
+    if (A().ScenePhase != last) {
+      trace.push_back({last, count});
+      if (A().ScenePhase == Ph::kWinFade) alphaOnFirstWinFrame = A().battle.stageObject->alpha;
+      last = A().ScenePhase;
+      count = 0;
+    }
+    ++count;
+  }
+  trace.push_back({last, count});
+  const std::vector<std::pair<P, int>> expected = {
+      {Ph::kFadeIn, 25},      // 0 -> 125 in 25 steps; the 26th sees it and moves on
+      {Ph::kFadeToFull, 27},  // 125 -> 255: 26 steps, then the one that sees it
+      {Ph::kFight, 1},        // the next frame is the fight's, which wins at once
+      {Ph::kWinFade, 26},
+      {Ph::kEndingStart, 1},
+      {Ph::kFadeOut, 76},     // 25 fade steps; 50 music steps from -500 to -3000; one sees it
+      {Ph::kResult, 1},
+  };
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(alphaOnFirstWinFrame, 250);
+  EXPECT_EQ(A().SceneIndex, SceneId::SaveMenu);
+  EXPECT_EQ(Unlocked(), 2u);
+  EXPECT_EQ(A().money, 3000);
+  EXPECT_EQ(A().musicPlayer->CurrentFile(), "");
+}
+
+// The leave key (flag 12) goes to the city map from any phase, takes back the
+// money gained and records no win.
+TEST_F(BattleSceneTest, LeaveInPhases0_3_6_And1010) {
+  struct Case {
+    P phase;
+    FixtureStage plan;
+  };
+  FixtureStage withEnding;
+  withEnding.ending = "TestEnd.txt";
+  FixtureStage oneEnemy;
+  oneEnemy.enemies = {Dummy("的", 0, 40)};
+  FixtureStage timeUp = oneEnemy;
+  timeUp.timeLimit = 1;
+  const Case cases[] = {{Ph::kFadeIn, FixtureStage{}}, {Ph::kFight, oneEnemy},
+                        {Ph::kEnding, withEnding}, {Ph::kTimeUp, timeUp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    Restart();
+    PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 片づいたな。 . 通信士： 帰還してください。");
+    Enter(c.plan);
+    if (c.phase != Ph::kFadeIn) StepUntil(c.phase);
+    else Steps(3);
+    ASSERT_EQ(A().ScenePhase, c.phase);
+    Gain(300);
+    Hold(ActionId::Leave);
+    Step();
+    EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
+    EXPECT_EQ(A().money, 3000);
+    EXPECT_EQ(A().InputState[ActionId::Leave], 0);
+    EXPECT_EQ(Unlocked(), 1u);
+    EXPECT_TRUE(A().battle.battleTanks.empty());
+  }
+}
+
+// The ending plays when the stage was not won before; decide pages it on,
+// at most once per 0.1 s when held.
+TEST_F(BattleSceneTest, EndingScriptPagesOnDecide) {
+  PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 片づいたな。 . 通信士： 帰還してください。");
+  FixtureStage plan;
+  plan.ending = "TestEnd.txt";
+  Enter(plan);
+  StepUntil(Ph::kEnding);
+  Steps(30);
+  EXPECT_EQ(A().ScenePhase, Ph::kEnding);  // waits for decide
+  Hold(ActionId::Decide);
+  const int held = StepUntil(Ph::kFadeOut, 200);
+  EXPECT_GE(held, 3);  // two pages need two advances 0.1 s apart
+  Release(ActionId::Decide);
+  StepUntil(-1, 200);
+  EXPECT_EQ(A().SceneIndex, SceneId::SaveMenu);
+}
+
+// Two enemies destroyed in the same step are both removed in the same later
+// step, and both drop their money.
+TEST_F(BattleSceneTest, TwoTanksDestroyedInOneStep) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("甲", -20, 40, 40, 500), Dummy("乙", 20, 40, 40, 650)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  TankAt(1).hp = 0;
+  TankAt(2).hp = 0;
+  Step();
+  EXPECT_TRUE(TankAt(1).HasCommand(CommandKind::kDestroyed));
+  EXPECT_TRUE(TankAt(2).HasCommand(CommandKind::kDestroyed));
+  int live = -1;
+  A().CountLiveEnemies(live);
+  EXPECT_EQ(live, 0);
+  int steps = 0;
+  while (A().battle.battleTanks.size() == 3 && steps < 400) {
+    Step();
+    ++steps;
+  }
+  EXPECT_EQ(A().battle.battleTanks.size(), 1u);
+  EXPECT_EQ(TankAt(0).playerFlag, 1);
+  // 500 is one coin; 650 is 500 + 100 + 50.
+  EXPECT_EQ(A().battle.moneyItems->Count(), 4u);
+  EXPECT_EQ(A().ScenePhase, Ph::kFight);  // coins still lie on the field
+}
+
+// A stage fought to the end: the enemy shot down, its coins picked up, the win
+// only once the last coin is gone, the progress raised and the money kept.
+TEST_F(BattleSceneTest, BattleWonByKillingAndPickingUpTheCoins) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 4, 10, 650)};
+  Enter(plan);
+  A().battle.moneyItems->seedSource = [] { return 7u; };
+  StepUntil(Ph::kFight);
+  Hold(ActionId::Decide);
+  int steps = 0;
+  while (!TankAt(1).HasCommand(CommandKind::kDestroyed) && steps++ < 600) Step();
+  ASSERT_TRUE(TankAt(1).HasCommand(CommandKind::kDestroyed)) << TankAt(1).hp;
+  Release(ActionId::Decide);
+  const int remaining = A().battle.remainingTime;
+  while (A().battle.battleTanks.size() > 1 && steps++ < 1000) Step();
+  ASSERT_EQ(A().battle.moneyItems->Count(), 3u);
+  Steps(60);
+  EXPECT_EQ(A().ScenePhase, Ph::kFight);      // coins left: no win yet
+  EXPECT_EQ(A().battle.remainingTime, remaining);  // no live enemy: the clock stands
+  Hold(ActionId::MoveForward);
+  while (A().battle.moneyItems->Count() > 0 && A().ScenePhase == Ph::kFight && steps++ < 2000) Step();
+  Release(ActionId::MoveForward);
+  EXPECT_EQ(A().money, 3650);
+  EXPECT_EQ(A().sceneMoneyGain, 650);
+  StepUntil(-1);
+  EXPECT_EQ(A().SceneIndex, SceneId::SaveMenu);
+  EXPECT_EQ(A().money, 3650);
+  EXPECT_EQ(Unlocked(), 2u);
+}
+
+TEST_F(BattleSceneTest, TimeUpTakesTheMoneyBack) {
+  FixtureStage plan;
+  plan.timeLimit = 2;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Gain(300);
+  const int toTimeUp = StepUntil(Ph::kTimeUp);
+  EXPECT_NEAR(toTimeUp, 62, 2);  // two seconds of 33 ms steps
+  // The message slides in from the right and stays at x = 50; it starts
+  // in the frame the clock ran out.
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 800);
+  EXPECT_EQ(A().sceneSprite->GetAlpha(), 255);
+  Step();
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 725);
+  StepUntil(Ph::kLoseFade);
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 50);
+  StepUntil(-1);
+  EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
+  EXPECT_EQ(A().money, 3000);
+  EXPECT_EQ(Unlocked(), 1u);
+}
+
+// The time-up slide is cut short by the leave key; the next battle's slide
+// starts again from the right edge.
+TEST_F(BattleSceneTest, TimeUpSlideStartsAfreshInTheNextBattle) {
+  FixtureStage plan;
+  plan.timeLimit = 1;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
+  StepUntil(Ph::kTimeUp);
+  Steps(5);
+  ASSERT_LT(A().sceneSprite->x, 800);
+  ASSERT_GT(A().sceneSprite->x, 50);
+  Hold(ActionId::Leave);
+  Step();
+  ASSERT_EQ(A().SceneIndex, SceneId::CityMap);
+  A().stageFileName = "Test1.stg";
+  A().ChangeScene(SceneId::Battle);
+  StepUntil(Ph::kTimeUp);
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 800);
+  Step();
+  EXPECT_FLOAT_EQ(A().sceneSprite->x, 725);
+}
+
+// The player's tank destroyed: its destruction plays out, it leaves the list,
+// and the lose fade follows. The last enemy goes first, so for a while the
+// dying player's tank is alone on a field without coins: that is no win.
+TEST_F(BattleSceneTest, PlayerDestroyedLosesEvenWhenNoEnemyIsLeft) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Gain(500);
+  TankAt(1).hp = 0;
+  Steps(10);
+  TankAt(0).hp = 0;
+  int steps = 0;
+  bool aloneWhileDying = false;
+  while (A().ScenePhase == Ph::kFight && steps++ < 400) {
+    Step();
+    if (A().battle.battleTanks.size() == 1 && TankAt(0).HasCommand(CommandKind::kDestroyed))
+      aloneWhileDying = true;
+  }
+  EXPECT_TRUE(aloneWhileDying);
+  EXPECT_EQ(A().ScenePhase, Ph::kLoseFade);
+  EXPECT_TRUE(A().battle.battleTanks.empty());
+  StepUntil(-1);
+  EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
+  EXPECT_EQ(A().money, 3000);
+  EXPECT_EQ(Unlocked(), 1u);
+}
+
+// F5 in a battle takes the coins' money back and fights the stage again from
+// its file; the opening counts as seen the second time.
+TEST_F(BattleSceneTest, RestartFightsTheStageAgainWithTheMoneyBack) {
+  FixtureStage plan;
+  plan.opening = "TestEnd.txt";
+  plan.enemies = {Dummy("的", 0, 40)};
+  PutTokens("GameData\\Text\\Stage\\TestEnd.txt", "カイト： 行くぞ。");
+  Enter(plan);
+  EXPECT_EQ(A().openingSeen, 0);
+  for (int i = 0; A().ScenePhase != Ph::kFight && i < 300; ++i) {
+    A().InputState[ActionId::Decide] = i % 4 == 0;  // page through the opening
+    Step();
+  }
+  Release(ActionId::Decide);
+  ASSERT_EQ(A().ScenePhase, Ph::kFight);
+  Gain(300);
+  TankAt(1).hp = 7;
+  Hold(ActionId::Restart);
+  Step();
+  EXPECT_EQ(A().SceneIndex, SceneId::Battle);
+  EXPECT_EQ(A().ScenePhase, Ph::kFadeIn);
+  EXPECT_EQ(A().money, 3000);
+  EXPECT_EQ(A().openingSeen, 1);
+  ASSERT_EQ(A().battle.battleTanks.size(), 2u);
+  EXPECT_EQ(TankAt(1).hp, 40);
+  EXPECT_EQ(StepUntil(Ph::kFight), 53);  // the opening is not shown again
+}
+
+TEST_F(BattleSceneTest, PickUpRefusedByTheCapIsNotGained) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 0, 4, 10, 500)};
+  Enter(plan);
+  A().money = 999800;
+  StepUntil(Ph::kFight);
+  TankAt(1).hp = 0;
+  int steps = 0;
+  while (A().battle.battleTanks.size() > 1 && steps++ < 400) Step();
+  Hold(ActionId::MoveForward);
+  while (A().battle.moneyItems->Count() > 0 && steps++ < 800) Step();
+  EXPECT_EQ(A().money, 999800);
+  EXPECT_EQ(A().sceneMoneyGain, 0);
+}
+
+// A stage that cannot be fought goes back to the city map with the money
+// as it was, and says which file on standard error.
+TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
+  struct Case {
+    const char* what;
+    const char* stageFile;
+    std::string stageText;  // empty: no file
+  };
+  FixtureStage badModel;
+  std::string noModel = StageText(badModel);
+  noModel.replace(noModel.find("Floor.x"), 7, "Nowhere.x");
+  const Case cases[] = {
+      {"missing stage file", "Missing1.stg", ""},
+      {"missing stage model", "Test1.stg", noModel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    ASSERT_EQ(A().Create(), kOk);
+    started = true;
+    if (!c.stageText.empty()) PutTokens("GameData\\Stage\\Test1.stg", c.stageText);
+    A().liveGame = A().gameSlots[0];
+    A().money = 3000;
+    A().stageFileName = c.stageFile;
+    testing::internal::CaptureStderr();
+    A().ChangeScene(SceneId::Battle);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(A().battle.loadFailed);
+    EXPECT_NE(err.find(c.stageFile), std::string::npos) << err;
+    EXPECT_TRUE(A().battle.battleTanks.empty());
+    EXPECT_EQ(A().battle.stageObject, nullptr);
+    Step();
+    EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
+    EXPECT_EQ(A().money, 3000);
+  }
+}
+
+// The same input stream on the same clock ends in the same state.
+TEST_F(BattleSceneTest, RecordedInputReplaysToTheSameEndState) {
+  FixtureStage plan;
+  plan.enemies = {{"甲", "Enemy1", -6, 15, 40, 300, ""}, {"乙", "Hornet2", 8, 20, 40, 300, ""},
+                  {"丙", "RootTracer1", 0, 25, 40, 300, "// 0 0 25  10 0 25 //"}};
+  // Per step: the flags held (turn left/right, forward, fire, homing).
+  std::vector<std::vector<int>> stream;
+  for (int i = 0; i < 900; ++i) {
+    std::vector<int> held;
+    if (i % 90 < 50) held.push_back(ActionId::MoveForward);
+    if (i % 120 > 90) held.push_back(ActionId::TurnLeft);
+    if (i % 7 < 4) held.push_back(ActionId::Decide);
+    if (i % 40 == 0) held.push_back(ActionId::Homing);
+    stream.push_back(held);
+  }
+  auto play = [&]() {
+    std::ostringstream end;
+    Restart();
+    Enter(plan);
+    A().battle.moneyItems->seedSource = [] { return 11u; };
+    for (const auto& held : stream) {
+      if (A().SceneIndex != SceneId::Battle) break;
+      for (int f : {3, 4, 5, 6, 7, 9}) A().InputState[f] = 0;
+      for (int f : held) A().InputState[f] = 1;
+      Step();
+    }
+    end << A().SceneIndex << " " << A().ScenePhase << " " << A().money << " ";
+    if (A().SceneIndex == SceneId::Battle) {
+      end << A().battle.remainingTime << " " << A().battle.moneyItems->Count();
+      for (auto& t : A().battle.battleTanks)
+        end << " | " << t->hp << " " << t->position.x << " " << t->position.y << " "
+            << t->position.z << " " << t->rounds << " " << t->cp;
+    }
+    return end.str();
+  };
+  const std::string first = play();
+  const std::string second = play();
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find(" | "), std::string::npos) << first;  // still fighting, with tanks
+}
+
+}  // namespace
+namespace {
+
+// Every shot leaves from just in front of the tank, also after frames that
+// drew earlier shots far away.
+TEST_F(BattleSceneTest, ShotsLeaveFromTheTankAfterShotsWereDrawn) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("的", 30, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  TankAt(0).position = {-15, 0, 16};
+  TankAt(0).orientation = {0, -0.882f, 0, 0.472f};  // turned
+  Hold(ActionId::Decide);
+  size_t seen = 0;
+  for (int i = 0; i < 120; ++i) {
+    Step();
+    const auto& shots = TankAt(0).GetWeapon()->projectiles;
+    if (shots.size() > seen) {
+      const gfx::Vec3 p = shots.back().position;
+      const gfx::Vec3 t = TankAt(0).position;
+      EXPECT_LT(std::hypot(p.x - t.x, p.z - t.z), 2.0f) << "shot at step " << i;
+    }
+    seen = shots.size();
+  }
+  EXPECT_GT(seen, 5u);
+}
+
+}  // namespace
