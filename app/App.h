@@ -15,6 +15,8 @@
 #include "engine/TextLabel.h"
 #include "scenes/CityMap.h"
 #include "scenes/SaveMenu.h"
+#include "scenes/GarageScene.h"
+#include "scenes/ShopScene.h"
 #include "scenes/StoryScenes.h"
 #include "scenes/TitleScene.h"
 
@@ -228,6 +230,23 @@ class App : public AppFramework {
 
   // --- save menu (scene 3), scenes/SaveMenu.h
   SaveMenuState saveMenu;
+  // --- garage (scene 4), scenes/GarageScene.h
+  GarageSceneState garage;
+  int StepGarageFade(int target, int fadeIn, int step);
+  void StepGarageSortieChange();
+  void RenderGaragePilotList();
+  void StepGarageEquipChange();
+  void RenderGarageEquipMenus();
+  // The garage's narration and prompts, through the message window.
+  void ShowGarageNarration();
+  void ShowSortieConfirm();
+  void ShowWhoseTankPrompt();
+  void ShowPartStats();
+  void ShowPilotPortrait(const TankRecord& tank);
+
+  // --- the customize shop and the parts shop (scenes 5 and 6), scenes/ShopScene.h
+  ShopSceneState shop;
+  int StepShopFade(int target, int fadeIn, int step);
 
   // --- story scenes (prologue 7, ending 8, event 9), scenes/StoryScenes.h
   StorySceneState story;

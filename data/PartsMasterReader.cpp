@@ -74,9 +74,13 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
         const std::int64_t count = n > 0 ? n - 1 : 0;
         if (!ReadLevels(c, part->customizePrices, count, priceScratch, static_cast<size_t>(n)))
           return Fail(report, c, "カスタマイズ価格 runs past the end of the file");
+        // A negative price would pay the player for a purchase.
+        for (std::int32_t price : part->customizePrices)
+          if (price < 0) return Fail(report, c, "カスタマイズ価格 " + std::to_string(price) + " is negative");
       } else if (key == "価格") {
         if (!c.TakeInt(priceScratch)) return Fail(report, c, "価格 has no value");
         part->price = SaturateToInt32(priceScratch);
+        if (part->price < 0) return Fail(report, c, "価格 " + std::to_string(part->price) + " is negative");
       } else if (key == "非売品") {
         part->notForSale = 1;
       } else if (key == "装備可能タンクタイプ") {

@@ -135,7 +135,7 @@ TEST_F(BattleActorsGlTest, TankShotExplosionCoinLockMarkAndGauges) {
     EXPECT_GT(Count(px, mx - 12, my - 12, mx + 12, my + 12, Lit), 60);
     EXPECT_GT(Count(px, 540, 130, 620, 215, [](std::uint32_t c) {
                 return ChR(c) > 200 && ChG(c) > 150 && ChB(c) < 140;  // the gold coin
-              }), 2000);
+              }), 300);
 
     const std::filesystem::path out =
         std::filesystem::path(TG_GAMEDATA_PARENT) / "battle-actors.png";

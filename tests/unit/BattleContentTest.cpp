@@ -37,11 +37,12 @@ TEST_F(BattleContentTest, EveryTankModelLoadsFacingMinusZAtAHitBoxSize) {
     ASSERT_NE(tank.GetD3DXMesh(), nullptr) << name;
     const gfx::Vec3 size{tank.boxMax.x - tank.boxMin.x, tank.boxMax.y - tank.boxMin.y,
                          tank.boxMax.z - tank.boxMin.z};
-    EXPECT_GT(size.x, 1.8f) << name;
-    EXPECT_LT(size.x, 2.7f) << name;
-    EXPECT_GT(size.z, 2.8f) << name;
-    EXPECT_LT(size.z, 4.5f) << name;
-    EXPECT_GT(size.y, 1.0f) << name;
+    // Small enough for the garage's row of models, 0.75 apart.
+    EXPECT_GT(size.x, 0.4f) << name;
+    EXPECT_LT(size.x, 0.7f) << name;
+    EXPECT_GT(size.z, 0.65f) << name;
+    EXPECT_LT(size.z, 1.0f) << name;
+    EXPECT_GT(size.y, 0.25f) << name;
     EXPECT_EQ(tank.boxMin.y, 0.0f) << name;     // standing on the ground
     EXPECT_LT(tank.boxMin.z, -tank.boxMax.z) << name;  // the barrel reaches out at -z
     EXPECT_GT(size.x, lastWidth) << name;
@@ -56,7 +57,7 @@ TEST_F(BattleContentTest, ProjectilesExplosionAndCoinsLoad) {
     MeshObject o;
     o.SetMesh(name);
     ASSERT_NE(o.GetD3DXMesh(), nullptr) << name;
-    EXPECT_GT(o.boxMax.z - o.boxMin.z, 0.05f) << name;
+    EXPECT_GT(o.boxMax.z - o.boxMin.z, 0.03f) << name;
   }
   MeshObject missile;
   missile.SetMesh("Missile1.x");

@@ -165,7 +165,8 @@ TEST_F(CityMapTest, EveryExitFadesOutIntoItsScene) {
     EXPECT_EQ(app.SceneIndex, e.scene);
     EXPECT_EQ(app.cityMap.stageMenus, nullptr);
     EXPECT_TRUE(app.mapItems.empty());  // read again by the next city map
-    EXPECT_EQ(app.musicPlayer->CurrentFile(), "");
+    // The map stops its tune; the next scene may start its own.
+    EXPECT_NE(app.musicPlayer->CurrentFile(), "StageSelect.mid");
   }
 }
 

@@ -21,6 +21,12 @@ using namespace content;
 
 namespace {
 
+// The meshes are drawn at these sizes: a tank about 0.7 units long, as the
+// garage's row of models and the chase camera expect, and its shots, coins
+// and explosions in proportion.
+constexpr float kTankScale = 0.25f;
+constexpr float kEffectScale = 0.4f;
+
 constexpr float kTau = 6.2831853f;
 
 // --- meshes ------------------------------------------------------------------
@@ -107,6 +113,7 @@ std::string TankMesh(const TankStyle& s, const std::string& name) {
     m.AddBox({bx - 0.06f, by - 0.06f, tz - s.turretRadius - s.barrelLength},
              {bx + 0.06f, by + 0.06f, tz - s.turretRadius * 0.5f}, barrel);
   }
+  m.Scale(kTankScale);
   return m.Text(name);
 }
 
@@ -160,6 +167,7 @@ std::string Missile() {
   m.AddBox({-0.2f, -0.015f, -0.3f}, {0.2f, 0.015f, -0.12f}, tip);  // fins
   m.AddBox({-0.015f, -0.2f, -0.3f}, {0.015f, 0.2f, -0.12f}, tip);
   m.AddBox({-0.05f, -0.05f, -0.36f}, {0.05f, 0.05f, -0.3f}, flame);
+  m.Scale(kEffectScale);
   return m.Text("Missile1");
 }
 
@@ -169,6 +177,7 @@ std::string Gatling() {
   brass.emissive = 0.3f;
   const int body = m.AddMaterial(brass);
   AddDart(m, 0.045f, -0.15f, 0.1f, 0.18f, body, body);
+  m.Scale(kEffectScale);
   return m.Text("GatlingMissile1");
 }
 
@@ -177,6 +186,7 @@ std::string Laser() {
   XMaterial core = XMaterial::Plain(0.5f, 1.0f, 1.0f, 0.9f);
   core.emissive = 1.0f;
   m.AddBox({-0.03f, -0.03f, -0.5f}, {0.03f, 0.03f, 0.5f}, m.AddMaterial(core));
+  m.Scale(kEffectScale);
   return m.Text("Lazer1");
 }
 
@@ -207,6 +217,7 @@ std::string Explosion() {
       m.AddFace(c, r == 1.0f ? outer : inner, mid);
     }
   }
+  m.Scale(kEffectScale);
   return m.Text("Bakuhatu1");
 }
 
@@ -228,6 +239,7 @@ std::string Coin(const std::string& name, float radius, XMaterial metal) {
     m.AddFace({{p0.x, p0.y, -half}, {p0.x, p0.y, half}, {p1.x, p1.y, half}, {p1.x, p1.y, -half}},
               mat, {std::cos(am), std::sin(am), 0});
   }
+  m.Scale(kEffectScale);
   return m.Text(name);
 }
 

@@ -99,6 +99,10 @@ void XMesh::AddPrism(const std::vector<std::array<float, 2>>& section, float y0,
   }
 }
 
+void XMesh::Scale(float factor) {
+  for (Vec3& p : positions_) p = {p.x * factor, p.y * factor, p.z * factor};
+}
+
 std::string XMesh::Text(const std::string& frameName) const {
   std::string s = "xof 0303txt 0032\n\nFrame " + frameName + " {\n FrameTransformMatrix {\n";
   s += "  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n";

@@ -52,6 +52,10 @@ class XMesh {
   void AddPrism(const std::vector<std::array<float, 2>>& section, float y0, float y1,
                 int material);
 
+  // Multiplies every position by `factor` (normals and texture coordinates
+  // stay as they are).
+  void Scale(float factor);
+
   std::string Text(const std::string& frameName) const;
   bool Empty() const { return faces_.empty(); }
 

@@ -1,0 +1,203 @@
+// The garage's equipment change: pick a tank from the row of every pilot's
+// tank, then a category with the buttons, then one of the owned parts of that
+// category, shown as turning models with its stats. A free part replaces the
+// tank's part; a part another tank carries is exchanged with it. The tanks'
+// model names follow their new parts at once.
+#include "app/App.h"
+#include "data/Records.h"
+#include "engine/ActionMap.h"
+#include "engine/Camera.h"
+#include "engine/MeshObject.h"
+#include "engine/ScreenObject.h"
+#include "scenes/GarageScene.h"
+#include "scenes/PartsLedger.h"
+#include "script/MessageWindow.h"
+
+namespace {
+
+using G = GarageSceneState;
+
+enum EquipPhase {
+  kMainMenuAgain = 0,
+  kTankPrompt = 100,
+  kTankChoice = 101,
+  kCategoryQuestion = 102,
+  kCategoryChoice = 103,
+  kFirstStats = 104,
+  kPartChoice = 105,
+  kExchangePause = 106,
+};
+
+bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
+
+std::string NameAndLevel(const PartRecord* part) { return part ? PartNameAndLevel(*part) : ""; }
+
+// One "☆" per unit of the value.
+std::string Stars(std::int32_t value) {
+  std::string stars;
+  for (std::int32_t i = 0; i < value; ++i) stars += "☆";
+  return stars;
+}
+
+void PointAt(App& app, const gfx::Vec3& boxMin, const gfx::Vec3& position) {
+  if (app.pointerSprite) PointAtModel(*app.pointerSprite, boxMin, position, *app.garage.sceneCamera, 800, 600);
+}
+
+// Every owned part of the category (equipped or free), in price order.
+std::vector<PartRecord*> OwnedParts(GameRecord& game, const std::string& category) {
+  std::vector<PartRecord*> parts;
+  if (PartsByPrice* table = game.PriceTable(category))
+    for (auto& [price, part] : *table) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+void App::ShowWhoseTankPrompt() {
+  if (!garage.currentPilot || !messageWindow) return;
+  const TankRecord& tank = *garage.currentPilot->tank;
+  const std::string text = "誰のタンクの装備を変更しますか？\n\n"
+                           "武器　　　：" + NameAndLevel(tank.weapon) + "\n"
+                           "ボディ　　：" + NameAndLevel(tank.body) + "\n"
+                           "キャタピラ：" + NameAndLevel(tank.caterpillar);
+  messageWindow->RunTokens(TokenList{"ナレーション：", text, "."}, 0);
+  ShowPilotPortrait(tank);
+}
+
+void App::ShowPartStats() {
+  if (!garage.currentGridEntry || !messageWindow) return;
+  const PartRecord& part = *garage.currentGridEntry->part;
+  const std::int32_t level = part.level;
+  std::string text = "現在のカスタマイズポイント： " + std::to_string(level) + "\n";
+  if (part.category == kCategoryWeapon) {
+    text += "攻撃力：" + Stars(LevelValue(part.attack, level)) + "\n";
+    text += "連射性：" + Stars(LevelValue(part.fireRate, level)) + "\n";
+    text += "ホーミング性：" + Stars(LevelValue(part.homing, level)) + "\n";
+  } else if (part.category == kCategoryBody) {
+    text += "耐久値：" + Stars(LevelValue(part.durability, level)) + "\n";
+  } else if (part.category == kCategoryCaterpillar) {
+    text += "機動力：" + Stars(LevelValue(part.mobility, level)) + "\n";
+  }
+  if (part.owner != kNobody) text += part.owner + "が装備中\n";
+  messageWindow->RunTokens(TokenList{"ナレーション：", text, "."}, 0);
+  if (garage.currentPilot) ShowPilotPortrait(*garage.currentPilot->tank);
+}
+
+void App::StepGarageEquipChange() {
+  GarageSceneState& g = garage;
+  Stopwatch& keys = sceneTimers[G::kMenuTimer];
+  switch (ScenePhase) {
+    case kTankPrompt:
+      if (!g.currentPilot) g.currentPilot.SelectFirst(g.pilotList);
+      ShowWhoseTankPrompt();
+      ScenePhase = kTankChoice;
+      break;
+
+    case kTankChoice:
+      if (g.currentPilot) PointAt(*this, g.currentPilot->boxMin, g.currentPilot->position);
+      if (!KeysDue(keys)) break;
+      if (Take(*this, ActionId::MoveForward)) {
+        g.currentPilot.Previous(g.pilotList);
+        ShowWhoseTankPrompt();
+      }
+      if (Take(*this, ActionId::MoveBack)) {
+        g.currentPilot.Next(g.pilotList);
+        ShowWhoseTankPrompt();
+      }
+      if (Take(*this, ActionId::Cancel)) {
+        ShowGarageNarration();
+        ScenePhase = kMainMenuAgain;
+        break;
+      }
+      if (Take(*this, ActionId::Decide) && g.currentPilot) {
+        ScenePhase = kCategoryQuestion;
+        break;
+      }
+      keys.Restart();
+      break;
+
+    case kCategoryQuestion:
+      if (!g.currentCategory) g.currentCategory.SelectFirst(g.categoryButtons);
+      if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
+      if (messageWindow) messageWindow->StartScript("Garage\\DonoPartswoChange1.Dat");
+      ScenePhase = kCategoryChoice;
+      break;
+
+    case kCategoryChoice:
+      if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
+      if (!KeysDue(keys)) break;
+      if (Take(*this, ActionId::MoveForward)) g.currentCategory.Previous(g.categoryButtons);
+      if (Take(*this, ActionId::MoveBack)) g.currentCategory.Next(g.categoryButtons);
+      if (Take(*this, ActionId::Cancel)) {
+        ScenePhase = kTankPrompt;
+        break;
+      }
+      if (Take(*this, ActionId::Decide) && g.currentCategory) {
+        FillGrid(g.partsGrid, *g.partModel, OwnedParts(liveGame, g.currentCategory->label), kGarageGrid);
+        g.currentGridEntry.SelectFirst(g.partsGrid);
+        ScenePhase = kFirstStats;
+        break;
+      }
+      keys.Restart();
+      break;
+
+    case kFirstStats:
+      if (!g.currentGridEntry) g.currentGridEntry.SelectFirst(g.partsGrid);
+      ShowPartStats();
+      ScenePhase = kPartChoice;
+      break;
+
+    case kPartChoice:
+      TurnGrid(g.partsGrid);
+      if (g.currentGridEntry) PointAt(*this, g.currentGridEntry->boxMin, g.currentGridEntry->position);
+      if (!KeysDue(keys)) break;
+      // An empty grid has no selection: right, left and decide find nothing
+      // to act on, and cancel still leads back.
+      if (Take(*this, ActionId::TurnRight)) {
+        g.currentGridEntry.Next(g.partsGrid);
+        ShowPartStats();
+      }
+      if (Take(*this, ActionId::TurnLeft)) {
+        g.currentGridEntry.Previous(g.partsGrid);
+        ShowPartStats();
+      }
+      if (Take(*this, ActionId::Cancel)) {
+        ScenePhase = kCategoryQuestion;
+        break;
+      }
+      if (Take(*this, ActionId::Decide) && g.currentGridEntry && g.currentPilot && g.currentCategory) {
+        const ExchangeOutcome outcome = ExchangePart(liveGame, *g.currentPilot->tank,
+                                                     g.currentCategory->label, *g.currentGridEntry->part);
+        if (outcome.result == Exchange::Equipped || outcome.result == Exchange::Swapped) {
+          if (messageWindow) messageWindow->RunTokens(TokenList{outcome.message, "."}, 1);
+          UpdateCombinationNames(liveGame.tanksByPilot);
+          ScenePhase = kExchangePause;
+          if (outcome.result == Exchange::Swapped) break;
+        }
+      }
+      keys.Restart();
+      break;
+
+    case kExchangePause:
+      if (sceneTimers[G::kPauseTimer].WaitOnce(G::kPause) == 0) ScenePhase = kCategoryQuestion;
+      break;
+
+    default:
+      break;
+  }
+}
+
+void App::RenderGarageEquipMenus() {
+  GarageSceneState& g = garage;
+  const int phase = ScenePhase;
+  if (phase == kTankPrompt || phase == kTankChoice) {
+    for (const auto& [id, entry] : g.pilotList) DrawPilotEntry(*g.pilotModel, entry);
+  } else if (phase == kCategoryQuestion || phase == kCategoryChoice) {
+    if (g.currentPilot) DrawPilotEntry(*g.pilotModel, *g.currentPilot);
+    DrawButtons(g.categoryButtons, *g.buttonSprite);
+  } else if (phase >= kFirstStats && phase <= kExchangePause) {
+    if (g.currentPilot) DrawPilotEntry(*g.pilotModel, *g.currentPilot);
+    if (g.currentCategory) DrawButton(*g.currentCategory, *g.buttonSprite);
+    DrawGrid(g.partsGrid, *g.partModel);
+  }
+}
