@@ -3,7 +3,7 @@
 #   ./tg.sh play    install what is missing, build, and play the demo campaign
 #   ./tg.sh test    install what is missing, build, and run every test
 #                   (a normal build, then one under AddressSanitizer and
-#                   UndefinedBehaviorSanitizer)
+#                   UndefinedBehaviorSanitizer, then the fuzz targets)
 #   ./tg.sh quick   build and run the tests once, without the sanitizer pass
 #   ./tg.sh build   build only
 set -euo pipefail
@@ -15,8 +15,9 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libassimp-dev libfreetype-dev libfontconfig-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic fonts-urw-base35
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libglm-dev libstb-dev libsquish-dev
+  libgtest-dev libglm-dev libstb-dev libsquish-dev libpng-dev libjpeg62-turbo-dev
   xvfb xauth xfonts-base xdotool x11-apps x11-utils imagemagick
+  clang libclang-rt-14-dev
 )
 
 install_packages() {
@@ -44,6 +45,23 @@ run_tests() {  # run_tests DIR
   (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
 }
 
+# The fuzz targets (clang, libFuzzer): the unit tests built through the same
+# literal rewriter first, then every target over its corpus and regression
+# inputs and SECONDS of mutation each. Needs the normal build's GameData/.
+fuzz() {  # fuzz SECONDS
+  CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTG_GAMEDATA_PARENT="$PWD/build" >/dev/null
+  cmake --build build-fuzz -j"$(jobs)"
+  if ! (cd build && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        ../build-fuzz/route_unit_tests --gtest_brief=1 >../build-fuzz/route_unit_tests.log 2>&1); then
+    tail -n 60 build-fuzz/route_unit_tests.log
+    echo "The unit tests fail when built with clang through the literal rewriter." >&2
+    return 1
+  fi
+  echo "The unit tests pass when built with clang through the literal rewriter."
+  fuzz/run.sh build-fuzz "$1"
+}
+
 case "${1:-}" in
   play)
     install_packages
@@ -58,6 +76,7 @@ case "${1:-}" in
     run_tests build
     build build-sanitize -DTG_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
+    fuzz 20
     ;;
   quick)
     build build

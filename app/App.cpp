@@ -82,7 +82,8 @@ int App::FadeMusicVolume(int target, int fadeIn, int step) {
 bool App::ChangeMoney(int delta) {
   const long long result = static_cast<long long>(money) + delta;
   if (result > kMoneyLimit) return false;
-  money = static_cast<int>(result);
+  // Taking back more than is held leaves nothing, never a debt.
+  money = static_cast<int>(result < 0 ? 0 : result);
   return true;
 }
 
@@ -267,10 +268,17 @@ std::int64_t App::HandleMessage(const platform::Message& message) {
       }
       break;
     }
-    case MessageId::LButtonDown: InputState[7] = 1; break;
-    case MessageId::LButtonUp: InputState[7] = 0; break;
-    case MessageId::RButtonDown: InputState[8] = 1; break;
-    case MessageId::RButtonUp: InputState[8] = 0; break;
+    case MessageId::LButtonDown:
+    case MessageId::LButtonUp:
+    case MessageId::RButtonDown:
+    case MessageId::RButtonUp: {
+      const bool left = message.id == MessageId::LButtonDown || message.id == MessageId::LButtonUp;
+      const bool down = message.id == MessageId::LButtonDown || message.id == MessageId::RButtonDown;
+      const int flag = left ? ActionId::Decide : ActionId::Cancel;
+      InputState[flag] = down ? 1 : 0;
+      if (inputManager) inputManager->SetMouseButtonHeld(flag, down);
+      break;
+    }
     case MessageId::MusicEvent:
       if (musicPlayer) musicPlayer->HandleGraphEvents();
       break;

@@ -67,7 +67,7 @@ class App : public AppFramework {
   void ChangeScene(int next);
 
   // Applies a change of money unless the result would pass kMoneyLimit;
-  // returns whether it was applied.
+  // returns whether it was applied. Money never goes below 0.
   bool ChangeMoney(int delta);
 
   // The rectangles every scene start hands the message window.

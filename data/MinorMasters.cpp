@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/TextCipher.h"
 #include "data/TokenCursor.h"
 #include "script/MessageWindow.h"
 
@@ -29,6 +30,11 @@ bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& rep
         tab = true;
       } else if (key == "マップアイテム名") {
         ok = c.Take(item.name);
+        if (ok && !CipherKeepsToken(item.name)) {
+          report.error = "token " + std::to_string(c.Position()) + ": マップアイテム名 " + item.name +
+                         " holds a byte (white space, control, \"!\", '\"' or \"#\") that a save cannot hold";
+          return false;
+        }
         name = true;
       } else if (key == "マップアイテム位置") {
         ok = c.TakeInt(scratch);
@@ -38,6 +44,12 @@ bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& rep
         pos = true;
       } else if (key == "最大ステージ数") {
         ok = c.TakeInt(scratch);
+        // Each stage is a menu item of the city map.
+        if (ok && (scratch < 0 || scratch > kMaxStagesPerPlace)) {
+          report.error = "token " + std::to_string(c.Position()) + ": 最大ステージ数 " +
+                         std::to_string(scratch) + " is outside 0.." + std::to_string(kMaxStagesPerPlace);
+          return false;
+        }
         item.maxStages = SaturateToInt32(scratch);
         stages = true;
       }

@@ -9,14 +9,16 @@ const char kHeader[] = "／／パーツ情報";
 const char kEnd[] = "／／パーツ情報終わり";
 const char kMark[] = "／／";
 
-// N integers for levels 1..N into a table of N + 1 entries.
+// N integers for levels 1..N into a table of N + 1 entries. `negative` is
+// set when one is below 0.
 bool ReadLevels(TokenCursor& c, std::vector<std::int32_t>& table, std::int64_t count,
-                std::int64_t& scratch, size_t size) {
+                std::int64_t& scratch, size_t size, bool* negative = nullptr) {
   if (count < 0 || static_cast<std::uint64_t>(count) > c.Remaining()) return false;
   table.assign(size, 0);
   for (std::int64_t i = 1; i <= count; ++i) {
     if (!c.TakeInt(scratch)) return false;
     table[static_cast<size_t>(i)] = SaturateToInt32(scratch);
+    if (negative && scratch < 0) *negative = true;
   }
   return true;
 }
@@ -38,6 +40,9 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
     }
     ++recordNumber;
     auto part = std::make_unique<PartRecord>();
+    // A per-level key before カスタマイズ上限 would read no values, and a
+    // record without name or price would be filed under "" or sold for 0.
+    bool haveMaxLevel = false, haveName = false, havePrice = false;
     for (;;) {
       if (c.AtEnd()) return Fail(report, c, "a part record has no closing ／／");
       if (c.TakeIf(kMark)) break;
@@ -48,8 +53,11 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
       if (key == "大分類") {
         if (!c.Take(part->category)) return Fail(report, c, "大分類 has no value");
       } else if (key == "パーツ名") {
-        if (!c.Take(part->name)) return Fail(report, c, "パーツ名 has no value");
+        if (!TakeName(c, part->name, report, key)) return false;
+        haveName = true;
       } else if (key == "カスタマイズ上限") {
+        if (haveMaxLevel) return Fail(report, c, "a second カスタマイズ上限 in one record");
+        haveMaxLevel = true;
         if (!c.TakeInt(levelScratch)) return Fail(report, c, "カスタマイズ上限 has no value");
         if (levelScratch < 0 || levelScratch > INT32_MAX)
           return Fail(report, c, "カスタマイズ上限 " + std::to_string(levelScratch) + " is not a level");
@@ -71,16 +79,18 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
       } else if (key == "ショップコメントファイル名") {
         if (!c.Take(part->shopCommentFile)) return Fail(report, c, "ショップコメントファイル名 has no value");
       } else if (key == "カスタマイズ価格") {
+        if (!haveMaxLevel) return Fail(report, c, "カスタマイズ価格 comes before カスタマイズ上限");
         const std::int64_t count = n > 0 ? n - 1 : 0;
-        if (!ReadLevels(c, part->customizePrices, count, priceScratch, static_cast<size_t>(n)))
+        bool negative = false;
+        if (!ReadLevels(c, part->customizePrices, count, priceScratch, static_cast<size_t>(n), &negative))
           return Fail(report, c, "カスタマイズ価格 runs past the end of the file");
         // A negative price would pay the player for a purchase.
-        for (std::int32_t price : part->customizePrices)
-          if (price < 0) return Fail(report, c, "カスタマイズ価格 " + std::to_string(price) + " is negative");
+        if (negative) return Fail(report, c, "カスタマイズ価格 holds a price below 0");
       } else if (key == "価格") {
         if (!c.TakeInt(priceScratch)) return Fail(report, c, "価格 has no value");
+        if (priceScratch < 0) return Fail(report, c, "価格 " + std::to_string(priceScratch) + " is below 0");
         part->price = SaturateToInt32(priceScratch);
-        if (part->price < 0) return Fail(report, c, "価格 " + std::to_string(part->price) + " is negative");
+        havePrice = true;
       } else if (key == "非売品") {
         part->notForSale = 1;
       } else if (key == "装備可能タンクタイプ") {
@@ -94,9 +104,12 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
           c.Skip();
         }
       }
+      if (levels && !haveMaxLevel) return Fail(report, c, key + " comes before カスタマイズ上限");
       if (levels && !ReadLevels(c, *levels, n, levelScratch, static_cast<size_t>(n) + 1))
         return Fail(report, c, key + " runs past the end of the file");
     }
+    if (!haveName) return Fail(report, c, "a part record without パーツ名");
+    if (!havePrice) return Fail(report, c, "the part " + part->name + " has no 価格");
     part->id = recordNumber;
     part->level = 1;
     part->owner = kNobody;

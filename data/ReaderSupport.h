@@ -5,12 +5,23 @@
 
 #include "data/DataReaders.h"
 #include "data/Records.h"
+#include "data/TextCipher.h"
 #include "data/TokenCursor.h"
 
 // Records why the file is unusable, at the cursor's token; returns false.
 inline bool Fail(ReadReport& report, const TokenCursor& c, const std::string& why) {
   report.error = "token " + std::to_string(c.Position() + 1) + ": " + why;
   return false;
+}
+
+// A name that goes into a save (pilot, tank type, part, place) after `key`.
+// One holding a byte the cipher can turn into white space is refused, so that
+// any game that loads can always be saved.
+inline bool TakeName(TokenCursor& c, std::string& out, ReadReport& report, const std::string& key) {
+  if (!c.Take(out)) return Fail(report, c, key + " has no value");
+  if (!CipherKeepsToken(out))
+    return Fail(report, c, key + " " + out + " holds a byte (white space, control, \"!\", '\"' or \"#\") that a save cannot hold");
+  return true;
 }
 
 // A level outside 1..the part's highest is read as the nearest of the two,

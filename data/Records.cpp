@@ -222,8 +222,9 @@ const PartRecord* PartsMaster::Find(const std::string& category, const std::stri
                              : category == kCategoryCaterpillar ? &caterpillarsByName
                                                            : nullptr;
   if (!table) return nullptr;
-  auto it = table->find(name);  // the first of equal keys
-  return it == table->end() ? nullptr : it->second;
+  // find() may return any of equal keys; lower_bound is the first in file order.
+  auto it = table->lower_bound(name);
+  return it == table->end() || it->first != name ? nullptr : it->second;
 }
 
 bool PartsMaster::Add(std::unique_ptr<PartRecord> part) {

@@ -176,6 +176,9 @@ struct MapItem {
   std::int32_t maxStages = 0;
 };
 
+// The most stages a place may have: each is a menu item of the city map.
+inline constexpr std::int64_t kMaxStagesPerPlace = 100;
+
 using MapItemTable = std::map<std::int32_t, MapItem>;
 
 // The parts master: every master record, by name and by price per category.

@@ -50,7 +50,9 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
   while (!c.TakeIf("／／ステージ情報終わり")) {
     std::string place;
     StageProgress progress;
-    if (!c.Take(place) || !TakeInt32(c, n, progress.open) || !c.TakeInt(n))
+    if (c.AtEnd()) return Fail(report, c, "the stage section ends before ／／ステージ情報終わり");
+    if (!TakeName(c, place, report, "the place")) return false;
+    if (!TakeInt32(c, n, progress.open) || !c.TakeInt(n))
       return Fail(report, c, "the stage section ends before ／／ステージ情報終わり");
     progress.unlockedStage = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));  // written unsigned
     if (!TakeInt32(c, n, progress.startedStage))
@@ -67,15 +69,21 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       continue;
     }
     auto tank = std::make_unique<TankRecord>();
+    bool havePilot = false, haveType = false;
     for (;;) {
       if (c.AtEnd()) return Fail(report, c, "a tank record has no closing ／／");
       if (c.TakeIf(kMark)) break;
       std::string key, ignored;
       c.Take(key);
       bool ok = true;
-      if (key == "操縦者名") ok = c.Take(tank->pilotName);
-      else if (key == "操縦者名ローマ字") ok = c.Take(ignored);
-      else if (key == "タンクタイプ") ok = c.Take(tank->tankType);
+      if (key == "操縦者名") {
+        if (!TakeName(c, tank->pilotName, report, key)) return false;
+        havePilot = true;
+      } else if (key == "操縦者名ローマ字") ok = c.Take(ignored);
+      else if (key == "タンクタイプ") {
+        if (!TakeName(c, tank->tankType, report, key)) return false;
+        haveType = true;
+      }
       else if (key == "キャラＩＤ") ok = TakeInt32(c, n, tank->id);
       else if (key == "出撃フラグ") ok = TakeInt32(c, n, tank->sortie);
       else if (key == "最大ＨＰ") ok = TakeInt32(c, n, tank->maxHp);
@@ -84,6 +92,7 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       else if (key == "ＣＰ") ok = TakeInt32(c, n, tank->cp);
       if (!ok) return Fail(report, c, key + " has no value");
     }
+    if (!havePilot || !haveType) return Fail(report, c, "a tank record without 操縦者名 or タンクタイプ");
     const std::string pilot = tank->pilotName;
     if (!game.AddTank(std::move(tank)))
       return Fail(report, c, "a second tank with the pilot name " + pilot + " or its キャラＩＤ");
@@ -95,7 +104,10 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
     if (c.AtEnd()) return Fail(report, c, "the parts section ends before ／／所持パーツ情報終わり");
     const Section* section = nullptr;
     for (const Section& s : kPartSections)
-      if (c.TakeIf(s.header)) section = &s;
+      if (c.TakeIf(s.header)) {
+        section = &s;
+        break;  // one header only: the next token may be another header
+      }
     if (!section) {
       c.Skip();
       continue;

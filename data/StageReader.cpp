@@ -41,8 +41,13 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
     for (int i = 0; i < 7; ++i)
       if (key == required[i]) seen[i] = true;
     bool ok = true;
-    if (key == "ステージ分類") ok = c.Take(stage.place);
-    else if (key == "ステージ番号") ok = c.TakeInt(stage.stageNumber);
+    if (key == "ステージ分類") {
+      if (!TakeName(c, stage.place, report, key)) return false;
+    } else if (key == "ステージ番号") {
+      ok = c.TakeInt(stage.stageNumber);
+      if (ok && stage.stageNumber < 1)
+        return Fail(report, c, "ステージ番号 " + std::to_string(stage.stageNumber) + " is below 1");
+    }
     else if (key == "ステージＸファイル名") ok = c.Take(stage.stageModel);
     else if (key == "位置") ok = TakeVec3(c, stage.stagePosition);
     else if (key == "アングル") ok = TakeVec3(c, stage.stageAngle);
@@ -54,12 +59,17 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
       ok = c.Take(value);
       stage.endingScript = "Stage\\" + value;
     } else if (key == "ＢＧＭファイル") ok = c.Take(stage.music);
-    else if (key == "制限時間") ok = c.TakeInt(stage.timeLimit);
+    else if (key == "制限時間") {
+      ok = c.TakeInt(stage.timeLimit);
+      if (ok && stage.timeLimit <= 0)
+        return Fail(report, c, "制限時間 " + std::to_string(stage.timeLimit) + " is not above 0");
+    }
     else if (key == "アドプレイス情報") {
       if (c.TakeIf(kMark)) {
         for (;;) {
-          if (!c.Take(value)) return Fail(report, c, "アドプレイス情報 has no closing ／／");
-          if (value == kMark) break;
+          if (c.AtEnd()) return Fail(report, c, "アドプレイス情報 has no closing ／／");
+          if (c.TakeIf(kMark)) break;
+          if (!TakeName(c, value, report, key)) return false;
           stage.addedPlaces.push_back(value);
         }
       } else {
@@ -78,24 +88,37 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
 
 bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
   auto enemy = std::make_unique<TankRecord>();
+  bool havePilot = false, haveType = false;
   for (;;) {
     if (c.AtEnd()) return Fail(report, c, "an enemy record has no closing ／／");
     if (c.TakeIf(kMark)) break;
     std::string key;
     c.Take(key);
     bool ok = true;
-    if (key == "操縦者名") ok = c.Take(enemy->pilotName);
+    if (key == "操縦者名") {
+      if (!TakeName(c, enemy->pilotName, report, key)) return false;
+      havePilot = true;
+    }
     else if (key == "位置") ok = TakeVec3(c, enemy->position);
     else if (key == "アングル") ok = TakeVec3(c, enemy->angle);
     else if (key == "最大ＨＰ") ok = c.TakeInt(enemy->maxHp);
     else if (key == "ＨＰ") ok = c.TakeInt(enemy->hp);
     else if (key == "最大ＣＰ") ok = c.TakeInt(enemy->maxCp);
     else if (key == "ＣＰ") ok = c.TakeInt(enemy->cp);
-    else if (key == "所持金") ok = c.TakeInt(enemy->money);
+    else if (key == "所持金") {
+      ok = c.TakeInt(enemy->money);
+      if (ok && (enemy->money < 0 || enemy->money > kMoneyLimit)) {
+        const std::int32_t mended = enemy->money < 0 ? 0 : kMoneyLimit;
+        report.notes.push_back("所持金 " + std::to_string(enemy->money) + " of an enemy is outside 0.." +
+                               std::to_string(kMoneyLimit) + "; read as " + std::to_string(mended));
+        enemy->money = mended;
+      }
+    }
     else if (key == "危険エリア半径") ok = c.TakeFloat(enemy->dangerRadius);
     else if (key == "タンクタイプ") {
-      ok = c.Take(enemy->tankType);
-      if (ok && HasRoute(enemy->tankType)) {
+      if (!TakeName(c, enemy->tankType, report, key)) return false;
+      haveType = true;
+      if (HasRoute(enemy->tankType)) {
         ok = c.Skip();  // the opening "//", not looked at
         while (ok && !c.TakeIf("//")) {
           gfx::Vec3 point;
@@ -107,8 +130,10 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
     if (!ok) return Fail(report, c, key + " has no value");
   }
   const std::string pilot = enemy->pilotName;
-  if (!stage.enemies.count(pilot)) stage.enemies.emplace(pilot, enemy.release());
-  return true;  // a second enemy of a pilot name is dropped
+  if (havePilot && stage.enemies.count(pilot)) return true;  // a second enemy of a pilot name is dropped
+  if (!havePilot || !haveType) return Fail(report, c, "an enemy record without 操縦者名 or タンクタイプ");
+  stage.enemies.emplace(pilot, enemy.release());
+  return true;
 }
 
 bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stage, ReadReport& report) {
@@ -117,7 +142,10 @@ bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stag
     if (c.AtEnd()) return Fail(report, c, "the file ends before ／／敵所持パーツ情報終わり");
     const PartSection* section = nullptr;
     for (const PartSection& s : kSections)
-      if (c.TakeIf(s.header)) section = &s;
+      if (c.TakeIf(s.header)) {
+        section = &s;
+        break;  // one header only: the next token may be another header
+      }
     if (!section) {
       c.Skip();
       continue;

@@ -1,5 +1,7 @@
 #include "data/TextCipher.h"
 
+#include "data/TokenFile.h"
+
 namespace {
 
 std::FILE* g_traceStream = stdout;
@@ -30,6 +32,13 @@ void Shift(TokenList& tokens, const std::string& key, int sign,
 }  // namespace
 
 void SetCipherTraceStream(std::FILE* stream) { g_traceStream = stream; }
+
+bool CipherKeepsToken(const std::string& token) {
+  for (char c : token)
+    for (int k = 0; k <= 3; ++k)
+      if (IsTokenSpace(static_cast<unsigned char>(static_cast<unsigned char>(c) - k))) return false;
+  return true;
+}
 
 int TextCipher::Encrypt(TokenList* tokens, std::string key) {
   if (!tokens) return 1;

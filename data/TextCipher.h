@@ -24,6 +24,12 @@ class TextCipher {
   static TokenList Enciphered(const TokenList& tokens, const std::string& key);
 };
 
+// False when some byte of `token` becomes token white space under one of the
+// shifts the cipher applies ("!" less 1 is a space): such a token can be
+// written at some key positions and not at others, and a name's key position
+// moves with the length of the save-time digits before it.
+bool CipherKeepsToken(const std::string& token);
+
 // Where the trace lines go: standard output unless redirected (tests);
 // nullptr turns the trace off.
 void SetCipherTraceStream(std::FILE* stream);

@@ -37,7 +37,12 @@ Result TokenFile::ReadTokens(std::string path, TokenList* tokens) {
   if (name.empty()) return kFail;
   std::string bytes;
   if (!platform::ReadGameFile(name, bytes)) return kFail;
+  TokensFromBytes(bytes, tokens);
+  return kOk;
+}
 
+void TokenFile::TokensFromBytes(const std::string& bytes, TokenList* tokens) {
+  tokens->clear();
   size_t i = 0;
   while (i < bytes.size()) {
     while (i < bytes.size() && IsTokenSpace(static_cast<unsigned char>(bytes[i]))) ++i;
@@ -47,7 +52,6 @@ Result TokenFile::ReadTokens(std::string path, TokenList* tokens) {
   }
   if (encrypted) cipher->Decrypt(tokens, kDataCipherKey);
   RemoveComments(*tokens);
-  return kOk;
 }
 
 bool TokenFile::CanWrite(const TokenList& tokens) const {

@@ -20,6 +20,9 @@ class TokenFile {
   // file gives an empty list); kFail, with the list empty, when it is missing
   // or cannot be read.
   Result ReadTokens(std::string path, TokenList* tokens);
+  // What ReadTokens does with the file's bytes: split at white space,
+  // decipher, drop the comments.
+  void TokensFromBytes(const std::string& bytes, TokenList* tokens);
 
   // Writes `tokens` one per line (enciphered token, one blank, CR LF; plain:
   // token, CR LF). The file is replaced atomically: on any failure the old

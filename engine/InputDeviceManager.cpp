@@ -289,6 +289,8 @@ void InputDeviceManager::ReleaseIdleFlags(std::array<int, 255>& state) const {
       if (ActionHeld(id, d.hostId, it->second, flag)) held[flag] = true;
     }
   }
+  held[ActionId::Decide] = held[ActionId::Decide] || mouseHeld_[0];
+  held[ActionId::Cancel] = held[ActionId::Cancel] || mouseHeld_[1];
   for (int f = ActionId::TurnLeft; f <= ActionId::Unused; ++f)
     if (!held[f]) state[f] = 0;
 }

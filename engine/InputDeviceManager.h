@@ -89,6 +89,12 @@ class InputDeviceManager final : public platform::RawInputSink {
 
   void OnRawInput(const platform::RawInput& input) override;
 
+  // The two mouse buttons set decide and cancel through the window's
+  // messages; a held one keeps its flag when the devices' flags are let go.
+  void SetMouseButtonHeld(int flag, bool held) {
+    if (flag == ActionId::Decide || flag == ActionId::Cancel) mouseHeld_[flag == ActionId::Cancel] = held;
+  }
+
   const Bindings& GetBindings() const { return format_.bindings; }
   const ActionFormat& Format() const { return format_; }
   const std::string& MapName() const { return format_.mapName; }
@@ -128,6 +134,7 @@ class InputDeviceManager final : public platform::RawInputSink {
 
   platform::Host* host_ = nullptr;
   gfx::GraphicsDevice* device_ = nullptr;
+  std::array<bool, 2> mouseHeld_{};  // decide, cancel
   ActionFormat format_;
   std::vector<Action> actions_;
   std::vector<Device> devices_;

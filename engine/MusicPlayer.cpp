@@ -34,12 +34,13 @@ Result MusicPlayer::ReleaseGraph() {
 
 Result MusicPlayer::Play(const std::string& file) {
   if (file == currentFile_) return kOk;
-  const std::string name = file.empty() ? currentFile_ : file;
-  const std::string gamePath = folder_ + name;
+  // The current file takes the new name even when it is missing: the old
+  // piece plays to its end and stops, and asking for it again restarts it.
+  if (!file.empty()) currentFile_ = file;
+  const std::string gamePath = folder_ + currentFile_;
   if (!platform::GameFileExists(gamePath)) return kFileMissing;
   const auto path = platform::ResolveExisting(gamePath);
   if (!path) return kFileMissing;
-  currentFile_ = name;
   if (!g_graph) return kOk;
   if (g_graph->PlayMusic(*path)) SetVolume(volume_);
   return kOk;

@@ -1,6 +1,9 @@
 #include "engine/TextLabel.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -189,9 +192,13 @@ Result TextLabel::ReleaseFont() {
 void TextLabel::Draw(const TextRect* rect) {
   if (text_.empty() || !font_ || !g_device) return;
   if (alpha_ == 0) return;  // fully transparent: nothing would show
-  const TextRect r = rect ? *rect
-                          : TextRect{static_cast<int>(x), static_cast<int>(y),
-                                     static_cast<int>(x + 800), static_cast<int>(y + 600)};
+  // Scripts may set any position: a float beyond int (or NaN) has no int, so
+  // it is clamped far off the screen first, and NaN draws nothing.
+  if (!rect && (std::isnan(x) || std::isnan(y))) return;
+  constexpr float kFar = 1.0e6f;
+  const int left = static_cast<int>(std::clamp(x, -kFar, kFar));
+  const int top = static_cast<int>(std::clamp(y, -kFar, kFar));
+  const TextRect r = rect ? *rect : TextRect{left, top, left + 800, top + 600};
   if (r.right <= r.left || r.bottom <= r.top) return;
 
   GlyphCache& cache = *font_->cache;

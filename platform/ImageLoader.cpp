@@ -3,7 +3,12 @@
 #include <SDL.h>
 
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
 
 // Debian's libstb provides the compiled implementation; only the declarations
 // are included here.
@@ -25,6 +30,34 @@ std::uint32_t Le32(const std::string& b, std::size_t at) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+std::uint16_t Le16(const std::string& b, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+bool StartsWith(const std::string& b, const char* magic, std::size_t n) {
+  return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
+}
+
+// Formats the game never loads, refused by their first bytes so that none of
+// their decoders is ever reached (stb_image would try each in turn).
+bool IsForeignFormat(const std::string& b) {
+  if (StartsWith(b, "GIF8", 4) || StartsWith(b, "8BPS", 4) || StartsWith(b, "#?", 2) ||
+      StartsWith(b, "\x53\x80\xF6\x34", 4))
+    return true;
+  return b.size() >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7';  // PNM family
+}
+
+// Packs stb's or libpng's RGBA bytes into ARGB.
+void PackRgba(const unsigned char* pixels, std::size_t count, std::vector<std::uint32_t>& argb) {
+  argb.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* p = pixels + i * 4;
+    argb[i] = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+              static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+  }
+}
+
 bool DecodeWithStb(const std::string& bytes, DecodedImage& out) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
@@ -38,16 +71,197 @@ bool DecodeWithStb(const std::string& bytes, DecodedImage& out) {
     stbi_image_free(pixels);
     return false;
   }
-  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  out.argb.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const stbi_uc* p = pixels + i * 4;
-    out.argb[i] = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-                  static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-  }
+  PackRgba(pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h), out.argb);
   stbi_image_free(pixels);
   out.width = w;
   out.height = h;
+  return true;
+}
+
+// --- BMP and TGA headers, checked before any decoder allocates
+
+enum class BmpKind { Refused, Plain, RunLength };
+
+// Width, height and depth from the header, and whether the bytes after the
+// pixel offset can hold what it claims.
+BmpKind CheckBmp(const std::string& b) {
+  if (b.size() < 26) return BmpKind::Refused;
+  const std::uint32_t offset = Le32(b, 10), infoSize = Le32(b, 14);
+  long long w = 0, h = 0;
+  unsigned bits = 0, compression = 0;
+  if (infoSize == 12) {  // OS/2 core header
+    if (b.size() < 26) return BmpKind::Refused;
+    w = Le16(b, 18);
+    h = static_cast<std::int16_t>(Le16(b, 20));
+    bits = Le16(b, 24);
+  } else if (infoSize >= 40 && infoSize <= 124) {
+    if (b.size() < 14 + 40) return BmpKind::Refused;
+    w = static_cast<std::int32_t>(Le32(b, 18));
+    h = static_cast<std::int32_t>(Le32(b, 22));
+    bits = Le16(b, 28);
+    compression = Le32(b, 30);
+  } else {
+    return BmpKind::Refused;
+  }
+  if (h < 0) h = -h;
+  if (!SideOk(w) || !SideOk(h)) return BmpKind::Refused;
+  if (offset < 14 + infoSize || offset > b.size()) return BmpKind::Refused;
+  const std::size_t available = b.size() - offset;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (compression == 1 || compression == 2) {  // RLE8, RLE4
+    if (bits != (compression == 1 ? 8u : 4u)) return BmpKind::Refused;
+    // Each two-byte run gives at most 255 pixels.
+    if (available < 2 || pixels / 255 > available / 2 + 1) return BmpKind::Refused;
+    return BmpKind::RunLength;
+  }
+  if (compression != 0 && compression != 3) return BmpKind::Refused;  // bitfields are plain
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return BmpKind::Refused;
+  const std::size_t stride = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
+  // The last row may lack its padding.
+  const std::size_t need = stride * static_cast<std::size_t>(h - 1) +
+                           (static_cast<std::size_t>(w) * bits + 7) / 8;
+  return available >= need ? BmpKind::Plain : BmpKind::Refused;
+}
+
+// TGA has no magic: a header that fits its own rules and data at least as
+// long as the header says (stb_image fills what is missing with black).
+bool CheckTga(const std::string& b) {
+  constexpr std::size_t kHeader = 18;
+  if (b.size() < kHeader) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+  const unsigned idLength = p[0], mapType = p[1], type = p[2];
+  const unsigned mapLength = Le16(b, 5), mapBits = p[7];
+  const long long w = Le16(b, 12), h = Le16(b, 14);
+  const unsigned bits = p[16];
+  if (mapType > 1 || !SideOk(w) || !SideOk(h)) return false;
+  const unsigned base = type & ~8u;
+  if ((type & 8u) == 0 && type != base) return false;
+  if (base == 1) {
+    if (mapType != 1 || bits != 8) return false;
+  } else if (base == 2) {
+    if (bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
+  } else if (base == 3) {
+    if (bits != 8 && bits != 16) return false;
+  } else {
+    return false;
+  }
+  if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
+    return false;
+  const std::size_t mapBytes = mapType == 1 ? static_cast<std::size_t>(mapLength) * ((mapBits + 7) / 8) : 0;
+  const std::size_t start = kHeader + idLength + mapBytes;
+  if (start > b.size()) return false;
+  const std::size_t available = b.size() - start;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const std::size_t pixelBytes = (bits + 7) / 8;
+  if (type & 8u) {  // run-length: a packet is one count byte and at most 128 pixels
+    const std::size_t packets = (pixels + 127) / 128;
+    return available / (1 + pixelBytes) >= packets;
+  }
+  return available / pixelBytes >= pixels;
+}
+
+// --- PNG and JPEG through libpng and libjpeg-turbo
+
+struct PngSource {
+  const std::string* bytes;
+  std::size_t at;
+};
+
+void PngRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > src->bytes->size() - src->at) png_error(png, "truncated");
+  std::memcpy(data, src->bytes->data() + src->at, length);
+  src->at += length;
+}
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+bool DecodePng(const std::string& bytes, DecodedImage& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  PngSource src{&bytes, 0};
+  std::vector<unsigned char> pixels;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_user_limits(png, kMaxSide, kMaxSide);
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_set_read_fn(png, &src, PngRead);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (!SideOk(w) || !SideOk(h)) png_error(png, "size");
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "layout");
+  pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + static_cast<std::size_t>(y) * w * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  PackRgba(pixels.data(), static_cast<std::size_t>(w) * h, out.argb);
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  return true;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+// A warning means corrupt or missing data that libjpeg would fill with grey:
+// refuse the picture instead.
+void JpegWarn(j_common_ptr cinfo, int level) {
+  if (level < 0) JpegFail(cinfo);
+}
+
+bool DecodeJpeg(const std::string& bytes, DecodedImage& out) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.emit_message = JpegWarn;
+  // Kept outside the jump so that its memory is freed on every path.
+  std::vector<unsigned char> pixels;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = 64L << 20;
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!SideOk(cinfo.image_width) || !SideOk(cinfo.image_height))
+    JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  const std::size_t w = cinfo.output_width, h = cinfo.output_height;
+  pixels.resize(w * h * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = pixels.data() + static_cast<std::size_t>(cinfo.output_scanline) * w * 4;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  PackRgba(pixels.data(), w * h, out.argb);
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
   return true;
 }
 
@@ -250,12 +464,21 @@ bool ReadDds(const std::string& bytes, DecodedImage& out) {
 
 bool DecodeImage(const std::string& bytes, DecodedImage& out) {
   out = DecodedImage{};
-  if (bytes.size() >= 4 && bytes.compare(0, 4, "DDS ") == 0) return ReadDds(bytes, out);
-  if (DecodeWithStb(bytes, out)) return true;
-  out = DecodedImage{};
-  if (DecodeWithSdlBmp(bytes, out)) return true;
-  out = DecodedImage{};
-  return false;
+  bool ok = false;
+  if (StartsWith(bytes, "DDS ", 4)) return ReadDds(bytes, out);
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) {
+    ok = DecodePng(bytes, out);
+  } else if (StartsWith(bytes, "\xFF\xD8", 2)) {
+    ok = DecodeJpeg(bytes, out);
+  } else if (StartsWith(bytes, "BM", 2)) {
+    const BmpKind kind = CheckBmp(bytes);
+    ok = (kind == BmpKind::Plain && DecodeWithStb(bytes, out)) ||
+         (kind != BmpKind::Refused && (out = DecodedImage{}, DecodeWithSdlBmp(bytes, out)));
+  } else if (!IsForeignFormat(bytes) && CheckTga(bytes)) {
+    ok = DecodeWithStb(bytes, out);
+  }
+  if (!ok) out = DecodedImage{};
+  return ok;
 }
 
 }  // namespace platform

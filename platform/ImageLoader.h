@@ -5,10 +5,13 @@
 
 #include "platform/GraphicsDevice.h"
 
-// Image files held in memory, decoded for the device: TGA, BMP, PNG and JPEG
-// to packed ARGB, DDS by a reader of our own (DXT1/3/5 kept compressed, the
-// top level only; uncompressed 32-bit to ARGB). Every decoder here refuses
-// what it cannot read instead of guessing.
+// Image files held in memory, decoded for the device: TGA and BMP (stb_image,
+// SDL for run-length BMP), PNG (libpng) and JPEG (libjpeg-turbo) to packed
+// ARGB, DDS by a reader of our own (DXT1/3/5 kept compressed, the top level
+// only; uncompressed 32-bit to ARGB). Every decoder here refuses what it
+// cannot read instead of guessing: TGA and BMP headers are checked against
+// the bytes that follow before any decoder allocates, and every other format
+// (GIF, PNM, PSD, HDR, PIC) is refused by its first bytes.
 
 namespace platform {
 

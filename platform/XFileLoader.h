@@ -5,14 +5,13 @@
 
 #include "platform/GfxTypes.h"
 
-// DirectX .x meshes (text and binary) read into plain arrays, in the file's own
-// left-handed space with its own winding (clockwise front faces) and texture
-// coordinates (v down). All meshes and frames of a file are collapsed into one
-// mesh with the frame transforms applied, its faces grouped by material: one
-// subset per material, in the file's material order.
-//
-// Write materials inline in the mesh's material list: a material referenced
-// by name ({ Name }) is resolved to the wrong material by the importer.
+// DirectX .x meshes (text and binary) read into plain arrays by our own
+// reader, in the file's own left-handed space with its own winding (clockwise
+// front faces) and texture coordinates (v down). All meshes and frames of a
+// file are collapsed into one mesh with the frame transforms applied, its
+// faces grouped by material: one subset per material, in the file's material
+// order (meshes in file order). Polygons become fans from their first corner.
+// A damaged file gives false, never a crash.
 
 namespace platform {
 

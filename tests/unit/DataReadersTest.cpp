@@ -65,6 +65,25 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   EXPECT_TRUE(m.bodiesByName.empty());
 }
 
+// Parts of one name are all kept; a save or stage naming it gets the first of
+// the file, and a name between two others gets nothing.
+TEST(PartsMasterTest, FindTakesTheFirstOfEqualNames) {
+  TokenList t = {"／／パーツ情報"};
+  for (int i = 0; i < 20; ++i)
+    t.insert(t.end(), {"／／", "大分類", "武器", "パーツ名", i == 10 ? "C" : (i % 2 ? "B" : "D"),
+                       "カスタマイズ上限", "1", "価格", std::to_string(100 - i), "／／"});
+  t.push_back("／／パーツ情報終わり");
+  PartsMaster m;
+  ReadReport r;
+  ASSERT_TRUE(ParsePartsMaster(t, m, r)) << r.error;
+  ASSERT_NE(m.Find("武器", "B"), nullptr);
+  EXPECT_EQ(m.Find("武器", "B")->id, 2);
+  EXPECT_EQ(m.Find("武器", "D")->id, 1);
+  EXPECT_EQ(m.Find("武器", "C")->id, 11);
+  EXPECT_EQ(m.Find("武器", "BB"), nullptr);
+  EXPECT_EQ(m.Find("ボディ", "B"), nullptr);
+}
+
 TEST(PartsMasterTest, NonNumbersKeepTheirScratchValue) {
   PartsMaster m;
   ReadReport r;
@@ -430,7 +449,7 @@ TEST(StageFileTest, ProgressFlagsAndTheHighestStageStarted) {
     std::int32_t opening, ending, startedAfter;
   };
   // startedStage 2, unlockedStage 3.
-  const Case cases[] = {{"2", 1, 1, 2}, {"3", 0, 0, 3}, {"1", 1, 1, 2}, {"-1", 0, 0, -1}};
+  const Case cases[] = {{"2", 1, 1, 2}, {"3", 0, 0, 3}, {"1", 1, 1, 2}};
   for (const Case& c : cases) {
     StageRecord stage;
     std::string event;
@@ -478,6 +497,210 @@ TEST(StageFileTest, UnusableStagesFail) {
     EXPECT_FALSE(ParseStageFile(t, Master(), stage, event, r));
     EXPECT_FALSE(r.error.empty());
   }
+}
+
+// --- values a save or a scene could not live with
+
+TokenList Replaced(TokenList t, const std::string& from, const std::string& to) {
+  for (auto& tok : t)
+    if (tok == from) tok = to;
+  return t;
+}
+
+// Inserts `extra` before the first token equal to `before`.
+TokenList Inserted(TokenList t, const std::string& before, const TokenList& extra) {
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] == before) {
+      t.insert(t.begin() + static_cast<std::ptrdiff_t>(i), extra.begin(), extra.end());
+      break;
+    }
+  return t;
+}
+
+TokenList Erased(TokenList t, const std::string& key) {
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] == key) {
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      break;
+    }
+  return t;
+}
+
+// The cipher turns "!", '"', "#" and some control bytes into white space at
+// some key positions, and a name's position moves with the save time's
+// digits: every reader refuses such a name, saying which key held it.
+TEST(ReadValuesTest, NamesASaveCouldNotHoldAreRefused) {
+  enum Kind { Parts, Save, Stage, MapItems };
+  struct Case {
+    Kind kind;
+    TokenList tokens;
+    const char* key;
+  };
+  const TokenList mapItems = {"／／", "タブストップ番号", "1", "マップアイテム名", "北港", "マップアイテム位置", "1",
+                              "2", "最大ステージ数", "3", "／／"};
+  const Case cases[] = {
+      {Parts, Replaced(SmallMaster(), "ガトリング砲", "ガトリング!"), "パーツ名"},
+      {Save, Replaced(SmallSave(), "カイト", "カイ\"ト"), "操縦者名"},
+      {Save, Replaced(SmallSave(), "M", "M#"), "タンクタイプ"},
+      {Save, Replaced(SmallSave(), "北港", "北\x0B港"), "place"},
+      {Stage, Replaced(SmallStage(), "北港", "北!港"), "ステージ分類"},
+      {Stage, Replaced(SmallStage(), "砂丘", "砂\x10丘"), "アドプレイス情報"},
+      {Stage, Replaced(SmallStage(), "H", "H!"), "操縦者名"},
+      {Stage, Replaced(SmallStage(), "Hornet2", "Hornet#"), "タンクタイプ"},
+      {MapItems, Replaced(mapItems, "北港", "北\"港"), "マップアイテム名"},
+  };
+  for (const Case& c : cases) {
+    ReadReport r;
+    bool ok = true;
+    if (c.kind == Parts) {
+      PartsMaster m;
+      ok = ParsePartsMaster(c.tokens, m, r);
+    } else if (c.kind == Save) {
+      GameRecord g;
+      SaveScratch s;
+      ok = ParseSaveData(c.tokens, Master(), g, s, r);
+    } else if (c.kind == Stage) {
+      StageRecord stage;
+      std::string event;
+      ok = ParseStageFile(c.tokens, Master(), stage, event, r);
+    } else {
+      MapItemTable items;
+      ok = ParseMapItems(c.tokens, items, r);
+    }
+    EXPECT_FALSE(ok) << c.key;
+    EXPECT_NE(r.error.find(c.key), std::string::npos) << r.error;
+  }
+}
+
+// What the readers let through can be written at every key position.
+TEST(ReadValuesTest, EveryByteANameMayHoldSavesAtEveryKeyPosition) {
+  const TokenFile file(1);
+  int refused = 0;
+  for (int b = 1; b < 256; ++b) {
+    const std::string name(1, static_cast<char>(b));
+    if (!CipherKeepsToken(name)) {
+      ++refused;
+      continue;
+    }
+    for (int offset = 0; offset < 10; ++offset) {
+      TokenList t;
+      if (offset > 0) t.push_back(std::string(static_cast<size_t>(offset), '5'));
+      t.push_back(name);
+      EXPECT_TRUE(file.CanWrite(t)) << "byte " << b << " at key position " << offset;
+    }
+  }
+  EXPECT_EQ(refused, 12);  // 0x09..0x10 and 0x20..0x23
+}
+
+TEST(ReadValuesTest, ValuesThePartsMasterMustNotHoldAreRefused) {
+  const TokenList head = {"／／パーツ情報", "／／", "大分類", "武器", "パーツ名", "A"};
+  const auto record = [&head](const TokenList& rest) {
+    TokenList t = head;
+    t.insert(t.end(), rest.begin(), rest.end());
+    t.insert(t.end(), {"／／", "／／パーツ情報終わり"});
+    return t;
+  };
+  const struct {
+    TokenList tokens;
+    const char* key;
+  } cases[] = {
+      {record({"カスタマイズ上限", "2", "価格", "-1"}), "価格"},
+      {record({"カスタマイズ上限", "3", "カスタマイズ価格", "100", "-5", "価格", "1"}), "カスタマイズ価格"},
+      {record({"攻撃力", "10", "20", "カスタマイズ上限", "2", "価格", "1"}), "攻撃力"},
+      {record({"カスタマイズ価格", "10", "カスタマイズ上限", "2", "価格", "1"}), "カスタマイズ価格"},
+      {record({"カスタマイズ上限", "2", "カスタマイズ上限", "3", "価格", "1"}), "カスタマイズ上限"},
+      {record({"カスタマイズ上限", "2"}), "価格"},
+      {Erased(SmallMaster(), "パーツ名"), "パーツ名"},
+  };
+  for (const auto& c : cases) {
+    PartsMaster m;
+    ReadReport r;
+    EXPECT_FALSE(ParsePartsMaster(c.tokens, m, r)) << c.key;
+    EXPECT_NE(r.error.find(c.key), std::string::npos) << r.error;
+  }
+}
+
+TEST(ReadValuesTest, TanksAndStagesScenesCouldNotTrustAreRefused) {
+  const struct {
+    bool save;
+    TokenList tokens;
+    const char* key;
+  } cases[] = {
+      {true, Erased(SmallSave(), "操縦者名"), "操縦者名"},
+      {true, Erased(SmallSave(), "タンクタイプ"), "タンクタイプ"},
+      {false, Erased(SmallStage(), "タンクタイプ"), "タンクタイプ"},  // R keeps its route-less twin dropped
+      {false, SmallStage("北港", "0"), "ステージ番号"},
+      {false, SmallStage("北港", "-3"), "ステージ番号"},
+      {false, Replaced(SmallStage("北港", "2", true), "90", "0"), "制限時間"},
+      {false, Replaced(SmallStage("北港", "2", true), "90", "-60"), "制限時間"},
+  };
+  for (const auto& c : cases) {
+    ReadReport r;
+    bool ok;
+    if (c.save) {
+      GameRecord g;
+      SaveScratch s;
+      ok = ParseSaveData(c.tokens, Master(), g, s, r);
+    } else {
+      StageRecord stage;
+      std::string event;
+      ok = ParseStageFile(c.tokens, Master(), stage, event, r);
+    }
+    EXPECT_FALSE(ok) << c.key;
+    EXPECT_NE(r.error.find(c.key), std::string::npos) << r.error;
+  }
+}
+
+TEST(ReadValuesTest, EnemyMoneyIsKeptWithinTheMoneyRange) {
+  struct Case {
+    const char* money;
+    std::int32_t read;
+    bool noted;
+  };
+  for (const Case& c : {Case{"-1", 0, true}, Case{"1000001", 1000000, true}, Case{"2147483647", 1000000, true},
+                        Case{"0", 0, false}, Case{"1000000", 1000000, false}}) {
+    StageRecord stage;
+    std::string event;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(Inserted(SmallStage(), "危険エリア半径", {"所持金", c.money}), Master(), stage,
+                               event, r))
+        << r.error;
+    EXPECT_EQ(stage.enemies.at("H")->money, c.read) << c.money;
+    bool noted = false;
+    for (const std::string& note : r.notes) noted |= note.find("所持金") != std::string::npos;
+    EXPECT_EQ(noted, c.noted) << c.money;
+  }
+}
+
+// The city map builds one menu item per stage.
+TEST(ReadValuesTest, StageCountsOutsideTheMenusReachAreRefused) {
+  for (const char* count : {"-1", "101", "2147483647"}) {
+    MapItemTable items;
+    ReadReport r;
+    EXPECT_FALSE(ParseMapItems({"／／", "タブストップ番号", "1", "マップアイテム名", "北港", "マップアイテム位置", "1",
+                                "2", "最大ステージ数", count, "／／"},
+                               items, r))
+        << count;
+    EXPECT_NE(r.error.find("最大ステージ数"), std::string::npos) << r.error;
+  }
+}
+
+// A sub-section header is one header: "／／武器" directly followed by
+// "／／ボディ" opens a weapon section (which then names no weapon), not a body
+// section that swallowed the weapon header.
+TEST(ReadValuesTest, APartSectionHeaderIsOneHeader) {
+  const TokenList save = Inserted(SmallSave(), "／／ボディ", {"／／武器"});
+  const TokenList stage = Inserted(SmallStage(), "／／ボディ", {"／／武器"});
+  GameRecord g;
+  SaveScratch s;
+  ReadReport r;
+  EXPECT_FALSE(ParseSaveData(save, Master(), g, s, r));
+  EXPECT_NE(r.error.find("／／ボディ"), std::string::npos) << r.error;
+  StageRecord st;
+  std::string event;
+  ReadReport r2;
+  EXPECT_FALSE(ParseStageFile(stage, Master(), st, event, r2));
+  EXPECT_NE(r2.error.find("／／ボディ"), std::string::npos) << r2.error;
 }
 
 // --- ownership of the records

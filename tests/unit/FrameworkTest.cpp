@@ -41,6 +41,21 @@ class LoggingFramework : public AppFramework {
   std::string failing;
 };
 
+// A step that costs time on the clock, as a heavy scene step does.
+class SlowStepFramework : public LoggingFramework {
+ public:
+  SlowStepFramework(HeadlessHost& host, platform::ManualClock& clock, int costMs)
+      : LoggingFramework(host), clock_(clock), costMs_(costMs) {}
+  Result StepFrame() override {
+    clock_.Advance(costMs_);
+    return Log("step");
+  }
+
+ private:
+  platform::ManualClock& clock_;
+  int costMs_;
+};
+
 class FrameworkTest : public ::testing::Test {
  protected:
   platform::ManualClock clock{10000};
@@ -101,6 +116,80 @@ TEST_F(FrameworkTest, StepIsDue33msAfterThePreviousStepEnded) {
   clock.Advance(1);
   app.RenderFrame();
   EXPECT_EQ(app.Count("step"), 2);
+}
+
+// The period runs from the end of a step: a step that takes 20 ms is not
+// followed by another 13 ms later.
+TEST_F(FrameworkTest, AStepThatCostsTimeDelaysTheNextByItsCost) {
+  SlowStepFramework app(host, clock, 20);
+  ASSERT_EQ(app.Create(), kOk);
+  app.log.clear();
+  clock.Advance(33);
+  app.RenderFrame();  // steps; the clock is now 20 ms later
+  ASSERT_EQ(app.Count("step"), 1);
+  clock.Advance(13);  // 33 ms after the step began
+  app.RenderFrame();
+  EXPECT_EQ(app.Count("step"), 1);
+  clock.Advance(19);
+  app.RenderFrame();
+  EXPECT_EQ(app.Count("step"), 1);
+  clock.Advance(1);  // 33 ms after it ended
+  app.RenderFrame();
+  EXPECT_EQ(app.Count("step"), 2);
+}
+
+// Every state of the two blocks, and nothing more in the alpha-blend one.
+TEST_F(FrameworkTest, TheDefaultAndAlphaBlendBlocksInFull) {
+  using gfx::RenderState;
+  using gfx::TextureStageState;
+  namespace G = gfx;
+  LoggingFramework app(host);
+  ASSERT_EQ(app.Create(), kOk);
+  gfx::GraphicsDevice& d = *host.device;
+  constexpr std::uint32_t kJunk = 0xDEAD;
+  const auto scribble = [&d] {
+    for (int s = 0; s < static_cast<int>(RenderState::Count); ++s) d.SetRenderState(static_cast<RenderState>(s), kJunk);
+    for (int s = 0; s < static_cast<int>(TextureStageState::Count); ++s)
+      d.SetTextureStageState(static_cast<TextureStageState>(s), kJunk);
+  };
+  const std::pair<RenderState, std::uint32_t> renderStates[] = {
+      {RenderState::CullMode, G::Cull::CCW},       {RenderState::Lighting, 1},
+      {RenderState::ShadeMode, G::Shade::Gouraud}, {RenderState::ZEnable, 1},
+      {RenderState::ZWriteEnable, 1},              {RenderState::StencilEnable, 0},
+      {RenderState::EdgeAntialias, 0},             {RenderState::Clipping, 1},
+      {RenderState::ClipPlaneEnable, 0},           {RenderState::VertexBlend, 0},
+      {RenderState::IndexedVertexBlendEnable, 0},  {RenderState::FogEnable, 0},
+      {RenderState::AlphaBlendEnable, 1},          {RenderState::SrcBlend, G::Blend::SrcAlpha},
+      {RenderState::DestBlend, G::Blend::InvSrcAlpha}, {RenderState::FillMode, G::Fill::Solid},
+      {RenderState::AlphaTestEnable, 0},
+  };
+  const std::pair<TextureStageState, std::uint32_t> stageStates[] = {
+      {TextureStageState::ColorOp, G::TextureOp::Modulate}, {TextureStageState::ColorArg1, G::TextureArg::Texture},
+      {TextureStageState::ColorArg2, G::TextureArg::Diffuse}, {TextureStageState::AlphaOp, G::TextureOp::Modulate},
+      {TextureStageState::AlphaArg1, G::TextureArg::Texture}, {TextureStageState::AlphaArg2, G::TextureArg::Diffuse},
+      {TextureStageState::MinFilter, G::Filter::None},        {TextureStageState::MagFilter, G::Filter::None},
+      {TextureStageState::MipFilter, G::Filter::None},
+  };
+  scribble();
+  app.ApplyDefaultStates();
+  for (const auto& [s, v] : renderStates) EXPECT_EQ(d.GetRenderState(s), v) << static_cast<int>(s);
+  for (const auto& [s, v] : stageStates) EXPECT_EQ(d.GetTextureStageState(s), v) << static_cast<int>(s);
+  // States the block does not name are left as they were.
+  for (RenderState s : {RenderState::AlphaRef, RenderState::AlphaFunc, RenderState::ZFunc, RenderState::Ambient})
+    EXPECT_EQ(d.GetRenderState(s), kJunk) << static_cast<int>(s);
+
+  scribble();
+  app.ApplyAlphaBlendState();
+  for (int i = 0; i < static_cast<int>(RenderState::Count); ++i) {
+    const auto s = static_cast<RenderState>(i);
+    const std::uint32_t expected = s == RenderState::AlphaBlendEnable ? 1u
+                                   : s == RenderState::SrcBlend       ? G::Blend::SrcAlpha
+                                   : s == RenderState::DestBlend      ? G::Blend::InvSrcAlpha
+                                                                      : kJunk;
+    EXPECT_EQ(d.GetRenderState(s), expected) << i;
+  }
+  for (int i = 0; i < static_cast<int>(TextureStageState::Count); ++i)
+    EXPECT_EQ(d.GetTextureStageState(static_cast<TextureStageState>(i)), kJunk) << i;
 }
 
 TEST_F(FrameworkTest, ALongStallGivesOneStepNotABurst) {
@@ -292,7 +381,7 @@ TEST_F(FrameworkTest, RestartTakesBackTheMoneyGainedInTheScene) {
   EXPECT_EQ(app.SceneIndex, SceneId::Battle);
 }
 
-TEST_F(FrameworkTest, MoneyChangesStopAtTheLimit) {
+TEST_F(FrameworkTest, MoneyChangesStopAtTheLimitAndAtZero) {
   App app(host, nullptr);
   struct Case { int start, delta, expected; bool applied; };
   const Case cases[] = {
@@ -300,6 +389,8 @@ TEST_F(FrameworkTest, MoneyChangesStopAtTheLimit) {
       {999900, 100, 1000000, true},
       {999900, 101, 999900, false},
       {1000, -300, 700, true},
+      {300, -1000, 0, true},  // never below 0
+      {0, -2147483647 - 1, 0, true},
   };
   for (const Case& c : cases) {
     app.money = c.start;

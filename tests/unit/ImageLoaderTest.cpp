@@ -2,6 +2,9 @@
 // stb_image formats, and the BMP variants left to SDL.
 #include <gtest/gtest.h>
 #include <squish.h>
+#include <stb/stb_image_write.h>
+
+#include <ctime>
 
 #include <cstdint>
 #include <string>
@@ -230,6 +233,182 @@ TEST(ImageLoaderTest, NonImagesAreRefused) {
     EXPECT_FALSE(platform::DecodeImage(bytes, img)) << bytes.size();
     EXPECT_TRUE(img.argb.empty());
   }
+}
+
+
+
+// --- files that must not cost more than they hold
+
+namespace bad {
+
+using imagefiles::Put16;
+using imagefiles::Put32;
+
+// A BMP header alone (54 bytes) claiming a picture of w x h at `bits`.
+std::string BmpHeaderOnly(std::int32_t w, std::int32_t h, int bits, std::uint32_t compression = 0) {
+  std::string s = "BM";
+  Put32(s, 54);
+  Put32(s, 0);
+  Put32(s, 54);
+  Put32(s, 40);
+  Put32(s, static_cast<std::uint32_t>(w));
+  Put32(s, static_cast<std::uint32_t>(h));
+  Put16(s, 1);
+  Put16(s, static_cast<unsigned>(bits));
+  Put32(s, compression);
+  for (int i = 0; i < 5; ++i) Put32(s, 0);
+  return s;
+}
+
+std::string TgaHeader(int type, int w, int h, int bits) {
+  std::string s = {0, 0, static_cast<char>(type), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put16(s, static_cast<unsigned>(w));
+  Put16(s, static_cast<unsigned>(h));
+  s += static_cast<char>(bits);
+  s += static_cast<char>(0x28);
+  return s;
+}
+
+}  // namespace bad
+
+// A 54-byte BMP claiming gigabytes used to have SDL allocate the whole surface
+// before anything looked at the size; now the header is refused at once.
+TEST(ImageLoaderTest, BmpHeaderClaimingMoreThanItHoldsIsRefusedWithoutDecoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"2 GB claimed", bad::BmpHeaderOnly(23170, 23170, 32)},
+      {"13 GB claimed", bad::BmpHeaderOnly(60000, 60000, 32)},
+      {"negative height beyond the limit", bad::BmpHeaderOnly(100, -60000, 24)},
+      {"fits the limit but no pixels", bad::BmpHeaderOnly(4096, 4096, 24)},
+      {"RLE8 claiming more than its runs can give", bad::BmpHeaderOnly(8192, 8192, 8, 1)},
+      {"zero width", bad::BmpHeaderOnly(0, 4, 24)},
+      {"one row short", imagefiles::Bmp24(3, 2, std::vector<std::uint32_t>(6, 0xFF112233u))
+                            .substr(0, 54 + 12)},
+  };
+  for (const Case& c : cases) {
+    const std::clock_t start = std::clock();
+    DecodedImage img;
+    EXPECT_FALSE(platform::DecodeImage(c.bytes, img)) << c.what;
+    EXPECT_TRUE(img.argb.empty()) << c.what;
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.5) << c.what;
+  }
+}
+
+// stb_image fills the pixels a TGA lacks with black: a bare header made a
+// 8192 x 8192 picture.
+TEST(ImageLoaderTest, TgaShorterThanItsHeaderSaysIsRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string whole = imagefiles::Tga(3, 2, std::vector<std::uint32_t>(6, 0xFF112233u));
+  const Case cases[] = {
+      {"bare 8192 x 8192 header", bad::TgaHeader(2, 8192, 8192, 32)},
+      {"one byte short", whole.substr(0, whole.size() - 1)},
+      {"RLE with too few packets", bad::TgaHeader(10, 1024, 1024, 32) + std::string(40, '\x7F')},
+      {"zero height", bad::TgaHeader(2, 4, 0, 32)},
+      {"depth the type cannot have", bad::TgaHeader(2, 1, 1, 7) + std::string(4, '\0')},
+  };
+  for (const Case& c : cases) {
+    DecodedImage img;
+    EXPECT_FALSE(platform::DecodeImage(c.bytes, img)) << c.what;
+  }
+}
+
+// Formats the game never loads are refused by their first bytes, even when
+// whole, so no decoder of theirs is ever reached.
+TEST(ImageLoaderTest, FormatsTheGameDoesNotLoadAreRefusedByTheirMagic) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"GIF", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                          36)},
+      {"16-bit PNM", std::string("P5\n1 1\n65535\n\x12\x34", 15)},
+      {"binary PPM", std::string("P6\n1 1\n255\n\x01\x02\x03", 14)},
+      {"Radiance HDR", std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80")},
+      {"Photoshop", std::string("8BPS\x00\x01", 6) + std::string(40, '\0')},
+      {"Softimage PIC", std::string("\x53\x80\xF6\x34", 4) + std::string(100, '\0')},
+  };
+  for (const Case& c : cases) {
+    DecodedImage img;
+    EXPECT_FALSE(platform::DecodeImage(c.bytes, img)) << c.what;
+  }
+}
+
+namespace {
+void AppendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
+TEST(ImageLoaderTest, PngKeepsEveryPixelAndAlpha) {
+  const auto px = Picture(5, 3, true);
+  const auto rgba = ToRgba(px);
+  std::string png;
+  ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 5, 3, 4, rgba.data(), 5 * 4));
+  DecodedImage img;
+  ASSERT_TRUE(platform::DecodeImage(png, img));
+  EXPECT_EQ(img.width, 5);
+  EXPECT_EQ(img.height, 3);
+  EXPECT_EQ(img.argb, px);
+  // Every truncation fails instead of giving a partial picture.
+  for (size_t n = 0; n + 12 < png.size(); n += 7)
+    EXPECT_FALSE(platform::DecodeImage(png.substr(0, n), img)) << n;
+}
+
+TEST(ImageLoaderTest, JpegDecodesCloseToItsSourceAndOpaque) {
+  std::vector<std::uint32_t> px(16 * 8, 0xFF4080C0u);
+  const auto rgba = ToRgba(px);
+  std::string jpg;
+  ASSERT_TRUE(stbi_write_jpg_to_func(AppendBytes, &jpg, 16, 8, 4, rgba.data(), 95));
+  DecodedImage img;
+  ASSERT_TRUE(platform::DecodeImage(jpg, img));
+  ASSERT_EQ(img.width, 16);
+  ASSERT_EQ(img.height, 8);
+  for (std::uint32_t p : img.argb) {
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(p >> 16 & 0xFF), 0x40, 3);
+    EXPECT_NEAR(static_cast<int>(p >> 8 & 0xFF), 0x80, 3);
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 0xC0, 3);
+  }
+  for (size_t n : {size_t{2}, size_t{20}, jpg.size() / 2}) {
+    EXPECT_FALSE(platform::DecodeImage(jpg.substr(0, n), img)) << n;
+  }
+}
+
+// A Huffman table whose sixteen counts sum past 256 codes (stb_image wrote
+// past its table for this).
+TEST(ImageLoaderTest, JpegWithOverlongHuffmanTableIsRefused) {
+  std::string jpg("\xFF\xD8\xFF\xC4", 4);
+  std::string table;
+  table += '\x13';  // AC table 3
+  for (int i = 0; i < 16; ++i) table += '\xFF';
+  table += std::string(16 * 255, '\x01');
+  const unsigned len = static_cast<unsigned>(table.size() + 2);
+  jpg += static_cast<char>(len >> 8);
+  jpg += static_cast<char>(len & 0xFF);
+  jpg += table;
+  jpg += std::string("\xFF\xD9", 2);
+  DecodedImage img;
+  EXPECT_FALSE(platform::DecodeImage(jpg, img));
+}
+
+// A PNG or JPEG header claiming a side beyond the limit is refused before its
+// pixels are decoded.
+TEST(ImageLoaderTest, PngAndJpegBeyondTheSizeLimitAreRefused) {
+  std::vector<std::uint8_t> row(9000 * 4, 0x80);
+  std::string png, jpg;
+  ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 9000, 1, 4, row.data(), 9000 * 4));
+  ASSERT_TRUE(stbi_write_jpg_to_func(AppendBytes, &jpg, 9000, 1, 4, row.data(), 50));
+  DecodedImage img;
+  EXPECT_FALSE(platform::DecodeImage(png, img));
+  EXPECT_FALSE(platform::DecodeImage(jpg, img));
 }
 
 }  // namespace

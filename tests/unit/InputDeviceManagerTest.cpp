@@ -194,6 +194,34 @@ TEST_F(InputTest, AtMostSixteenDevicesAndAFreedSlotIsReused) {
   EXPECT_EQ(state[8], 1) << "the new pad took the unplugged one's slot";
 }
 
+// Letting go of what an unplugged pad held leaves the flags of held mouse
+// buttons alone; a released mouse button's flag goes with the next let-go.
+TEST_F(InputTest, AHeldMouseButtonKeepsItsFlagWhenDevicesAreLetGo) {
+  CreateManager();
+  AddPad(1);
+  Step();
+  for (int flag : {ActionId::Decide, ActionId::Cancel}) {
+    manager.SetMouseButtonHeld(flag, true);
+    state[flag] = 1;
+  }
+  Pad(1, PadButton::X, true);  // homing fire
+  Step();
+  ASSERT_EQ(state[ActionId::Homing], 1);
+  RemovePad(1);
+  Step();
+  EXPECT_EQ(state[ActionId::Homing], 0);
+  EXPECT_EQ(state[ActionId::Decide], 1);
+  EXPECT_EQ(state[ActionId::Cancel], 1);
+
+  manager.SetMouseButtonHeld(ActionId::Cancel, false);
+  AddPad(2);
+  Step();
+  RemovePad(2);
+  Step();
+  EXPECT_EQ(state[ActionId::Decide], 1);
+  EXPECT_EQ(state[ActionId::Cancel], 0);
+}
+
 TEST_F(InputTest, AHundredEventsPerDevicePerStep) {
   CreateManager();
   AddPad(1);

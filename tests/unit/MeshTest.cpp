@@ -494,6 +494,16 @@ TEST_F(BoxTest, PushBoxOutside) {
       {{1, 0, 3.8f}, {2, 1, 5}, {7, 7, 5.2f}},     // from +z
       {{1, 0, -1}, {2, 1, 0.1f}, {7, 7, -1.2f}},   // from -z
       {{-1, 0, 5}, {0.2f, 1, 6}, {7, 7, 7}},       // beside in z: no overlap
+      // Every comparison is strict: touching or exactly 0.3 inside is no push.
+      {{-1, 0, 1}, {0, 1, 2}, {7, 7, 7}},                       // touching at -x
+      {{-1, 0, 1}, {0.3f, 1, 2}, {7, 7, 7}},                    // exactly 0.3 in from -x
+      {{4.0f - 0.3f, 0, 1}, {5, 1, 2}, {7, 7, 7}},              // exactly 0.3 in from +x
+      {{4, 0, 1}, {5, 1, 2}, {7, 7, 7}},                        // touching at +x
+      {{1, 0, 4.0f - 0.3f}, {2, 1, 5}, {7, 7, 7}},              // exactly 0.3 in from +z
+      {{1, 0, -1}, {2, 1, 0.3f}, {7, 7, 7}},                    // exactly 0.3 in from -z
+      {{-1, 0, -1}, {0.2f, 1, 0}, {7, 7, 7}},                   // z touching: no overlap
+      {{-1, 0, 4}, {0.2f, 1, 5}, {7, 7, 7}},                    // z touching at the far side
+      {{0, 0, -1}, {2, 1, 0.1f}, {7, 7, -1.2f}},                // x touching at -x still overlaps
   };
   Place({0, 0, 0}, {4, 2, 4});
   for (const auto& c : cases) {

@@ -277,6 +277,19 @@ TEST_F(PopupMenuTest, DrawPlacesFramesTextsAndCursor) {
   }
 }
 
+// The root is drawn at the menu's own depth; every deeper table at 0.9.
+TEST_F(PopupMenuTest, DeeperTablesAreDrawnAtZ09) {
+  PopupMenu::DrawReport report;
+  menu.AttachDrawReport(&report);
+  menu.SetPosition(20, 440, 0.25f, 255);
+  menu.Open();
+  menu.Open();
+  ASSERT_EQ(menu.Draw(), kOk);
+  ASSERT_EQ(report.frames.size(), 2u);
+  EXPECT_FLOAT_EQ(report.frames[0].z, 0.25f);
+  EXPECT_FLOAT_EQ(report.frames[1].z, 0.9f);
+}
+
 TEST_F(PopupMenuTest, TextRectanglesTruncateTowardZero) {
   PopupMenu m;
   PopupMenu::DrawReport report;

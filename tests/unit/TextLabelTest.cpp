@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 
@@ -214,6 +217,31 @@ TEST_F(FontFixture, ColourAndPositionGoIntoTheVertices) {
   // Texels map one to one onto pixels.
   EXPECT_FLOAT_EQ((q.u1 - q.u0) * 512, q.x1 - q.x0);
   EXPECT_FLOAT_EQ((q.v1 - q.v0) * 512, q.y1 - q.y0);
+}
+
+// A script can put a label anywhere: positions beyond int's range are
+// clamped far off the screen before any conversion, NaN draws nothing.
+TEST_F(FontFixture, HugeOrNanPositionsAreClampedFirst) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x, y;
+    bool draws;
+  } cases[] = {{1e10f, 0, true},  {-1e10f, 5, true}, {0, 3e9f, true},
+               {inf, -inf, true}, {NAN, 0, false},   {0, NAN, false}};
+  for (const auto& c : cases) {
+    device.ResetLog();
+    TextLabel label;
+    MakeLabel(label, "A");
+    label.x = c.x;
+    label.y = c.y;
+    label.Draw(nullptr);
+    const auto quads = Quads();
+    EXPECT_EQ(quads.size(), c.draws ? 1u : 0u) << c.x << "," << c.y;
+    for (const Quad& q : quads) {
+      EXPECT_LE(std::fabs(q.x0), 1.0e6f + 800) << c.x;
+      EXPECT_LE(std::fabs(q.y0), 1.0e6f + 600) << c.y;
+    }
+  }
 }
 
 TEST_F(FontFixture, LineFeedsBreakLines) {

@@ -7,9 +7,9 @@
 
 #include "platform/XFileLoader.h"
 
-// Assimp 5.2's .x parser leaks the half-built scene of a file it gives up on
-// (a truncated file, a mesh without faces). That is the library's, not ours;
-// the sanitizer build is told so. Unused in other builds.
+// Assimp 5.2's .x parser (the oracle in XFileOracleTest) leaks the half-built
+// scene of a file it gives up on. That is the library's, not ours; the
+// sanitizer build is told so. Unused in other builds.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
 
 namespace {
@@ -222,6 +222,83 @@ TEST(XFileLoaderTest, RejectsWhatIsNoMesh) {
     EXPECT_FALSE(platform::ParseXFile(c.bytes, m, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
     EXPECT_TRUE(m.indices.empty() && m.vertices.empty() && m.materials.empty()) << c.what;
+  }
+}
+
+// Damaged files fail to load, whatever is damaged: never a crash, an assert,
+// a hang or an allocation the file cannot back.
+TEST(XFileLoaderTest, RefusesMalformedFilesWithAFailedLoad) {
+  const std::string head = "xof 0303txt 0032\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"header only", head},
+      {"short header", "xof 0303txt"},
+      {"compressed form", "xof 0303tzip0032" + std::string(40, 'x')},
+      {"float size", "xof 0303txt 0016\nMesh m { }"},
+      {"vertex count past the file", head + "Mesh m { 4000000000; 0.0;0.0;0.0;; }"},
+      {"face corner count past the file", head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 99999999;0,1,2;; }"},
+      {"vertex index out of range", head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,3;; }"},
+      {"negative index", head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,-1,2;; }"},
+      {"fractional count", head + "Mesh m { 2.5; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }"},
+      {"normal index out of range",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"},
+      {"normal faces differ",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 0;; } }"},
+      {"texture coordinates short",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }"},
+      {"material index out of range",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 1;; "
+              "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }"},
+      {"material count differs",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 2; 1; 0;; "
+              "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }"},
+      {"reference to no material",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nowhere } } }"},
+      {"unclosed string", head + "Material x { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"abc; } }"},
+      {"number that is not one", head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;1e999;; 1; 3;0,1,2;; }"},
+      {"vertex moved past a float",
+       head + "Frame f { FrameTransformMatrix { 1e300,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } "
+              "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; } }"},
+      {"texture coordinate past a float",
+       head + "Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshTextureCoords { 3; 0;0;, 1e300;0;, 0;0;; } }"},
+      {"nesting without end", head + std::string(100000, '{')},
+      {"frames nested too deep", head + [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "Frame f {";
+         return s;
+       }()},
+      {"unclosed frame", head + "Frame f { Mesh m { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }"},
+      {"binary list past the file", std::string("xof 0302bin 0032\x01\x00\x04\x00\x00\x00Mesh\x0a\x00\x06\x00\xff\xff\xff\x7f", 30)},
+  };
+  for (const auto& c : cases) {
+    platform::XFileMesh m;
+    std::string error;
+    EXPECT_FALSE(platform::ParseXFile(c.bytes, m, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_TRUE(m.indices.empty() && m.vertices.empty()) << c.what;
+  }
+}
+
+// Every prefix of a good file, text and binary, fails or loads cleanly (the
+// sanitizer build checks that no byte outside the file is read).
+TEST(XFileLoaderTest, EveryTruncationOfAGoodFileIsSafe) {
+  BinaryX x;
+  x.Name("Mesh").Name("tri").Open();
+  x.Ints({3}).Floats({0, 0, 0, 0, 2, 0, 3, 0, 0});
+  x.Ints({1, 3, 0, 1, 2});
+  x.Name("MeshMaterialList").Open().Ints({1, 1, 0});
+  x.Name("Material").Open().Floats({0.2f, 0.4f, 0.6f, 0.8f, 7, 0.1f, 0.1f, 0.1f, 0, 0, 0}).Close();
+  x.Close().Close();
+  for (const std::string& whole : {std::string(kTwoMaterials), x.Bytes()}) {
+    for (size_t n = 0; n < whole.size(); ++n) {
+      platform::XFileMesh m;
+      if (platform::ParseXFile(whole.substr(0, n), m)) {
+        EXPECT_FALSE(m.indices.empty());
+        for (std::uint32_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+      }
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/NumberScan.h"
+#include "data/TextCipher.h"
 #include "data/TokenFile.h"
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
@@ -47,6 +48,47 @@ bool ReadSource(const std::string& file, TokenList& tokens) {
       return false;
     }
     tokens.push_back(cp932);
+  }
+  return true;
+}
+
+bool IsInt(const std::string& token) {
+  std::int64_t v;
+  return !token.empty() && ScanInt64(token, v) && token.find_first_not_of("-0123456789") == std::string::npos;
+}
+
+// The names a save holds (parts, pilots, tank types, places) must survive the
+// cipher at every key position, as the game's readers demand; say which.
+bool NamesAreSaveable(const TokenList& source, const std::string& file) {
+  TokenList t = source;
+  RemoveComments(t);
+  const auto cp = [](const char* s) { return platform::Utf8ToCp932(s); };
+  const std::string nameKeys[] = {cp("パーツ名"), cp("操縦者名"), cp("タンクタイプ"), cp("ステージ分類"),
+                                  cp("マップアイテム名")};
+  const std::string mark = cp("／／"), addPlaces = cp("アドプレイス情報"), stages = cp("／／ステージ情報"),
+                    stagesEnd = cp("／／ステージ情報終わり");
+  bool inStages = false, inAddPlaces = false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    bool isName = false;
+    if (i > 0)
+      for (const std::string& k : nameKeys) isName |= t[i - 1] == k;
+    if (t[i] == stages) inStages = true;
+    if (t[i] == stagesEnd) inStages = false;
+    // A save's place entry: a place and three numbers.
+    if (inStages && i + 3 < t.size() && !IsInt(t[i]) && IsInt(t[i + 1]) && IsInt(t[i + 2]) && IsInt(t[i + 3]))
+      isName = true;
+    if (inAddPlaces) {
+      if (t[i] == mark && t[i - 1] != addPlaces) inAddPlaces = false;
+      else if (t[i] != mark) isName = true;
+    }
+    if (t[i] == addPlaces) inAddPlaces = true;
+    if (isName && !CipherKeepsToken(t[i])) {
+      std::fprintf(stderr,
+                   "content_data: %s: the name \"%s\" holds a byte (white space, control, \"!\", '\"' or "
+                   "\"#\") that a save cannot hold\n",
+                   file.c_str(), platform::Cp932ToUtf8(t[i]).c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -112,7 +154,9 @@ std::vector<Part> PartsOf(const TokenList& tokens) {
 int Combinations(const std::string& partsSource, const std::string& rulesSource, const std::string& root,
                  const std::string& gamePath) {
   TokenList partsTokens, rules;
-  if (!ReadSource(partsSource, partsTokens) || !ReadSource(rulesSource, rules)) return 1;
+  if (!ReadSource(partsSource, partsTokens) || !ReadSource(rulesSource, rules) ||
+      !NamesAreSaveable(partsTokens, partsSource))
+    return 1;
   RemoveComments(rules);
   std::map<std::string, std::string> modelByBody;
   for (size_t i = 0; i + 1 < rules.size(); i += 2) modelByBody[rules[i]] = rules[i + 1];
@@ -143,7 +187,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "file" && argc == 5) {
     TokenList tokens;
-    if (!ReadSource(argv[2], tokens)) return 1;
+    if (!ReadSource(argv[2], tokens) || !NamesAreSaveable(tokens, argv[2])) return 1;
     return Write(tokens, argv[3], argv[4]);
   }
   if (mode == "combinations" && argc == 6) return Combinations(argv[2], argv[3], argv[4], argv[5]);

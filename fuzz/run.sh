@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs every fuzz target (or the ones named) over its seed corpus and its
+# regression inputs, then mutates for SECONDS each.
+#   fuzz/run.sh BUILD [SECONDS] [target...]
+# New inputs found go to a scratch folder; a crash leaves its input in
+# BUILD/fuzz-artifacts/ and fails the run. Keep such an input as a
+# regression input under fuzz/regressions/<target>/ once it is mended.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+seconds=${2:-20}
+shift $(( $# < 2 ? $# : 2 ))
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for exe in "$build"/fuzz_*; do [ -x "$exe" ] && targets+=("${exe##*/fuzz_}"); done
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$build/fuzz-artifacts"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+for t in "${targets[@]}"; do
+  exe="$build/fuzz_$t"
+  dirs=("$here/corpus/$t")
+  [ -d "$here/regressions/$t" ] && dirs+=("$here/regressions/$t")
+  mkdir -p "$scratch/$t"
+  log="$build/fuzz-artifacts/$t.log"
+  # The first folder takes what the run finds; the kept inputs stay as they are.
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+       -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
+       "$scratch/$t" "${dirs[@]}" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz: $t failed; its input is in $build/fuzz-artifacts/" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz: $t: ${runs:-?} runs in ${seconds} s, no fault"
+done
