@@ -69,6 +69,13 @@ class PopupMenu {
   void Cancel();
   void SelectNext();
   void SelectPrevious();
+  // The keys every menu scene reads alike: cancel goes back, up and down
+  // move the cursor.
+  void StepKeys(bool cancel, bool up, bool down) {
+    if (cancel) GoBack();
+    if (up) SelectPrevious();
+    if (down) SelectNext();
+  }
 
   int IsSelectedItemEnabled() const;
   std::string GetSelection() const;

@@ -28,6 +28,10 @@ class Stopwatch {
   // A one-shot wait: 1 while waiting, 0 once `seconds` have passed since the
   // first call. One wait is pending for the whole program, not one per
   // stopwatch; later calls of a pending wait do not look at `seconds`.
+  // Whether at least `seconds` have passed since the last restart: the test
+  // every paced key, blink and fade makes.
+  bool Due(float seconds) { return Elapsed() >= seconds; }
+
   int WaitOnce(float seconds);
   // Forgets the pending wait (every scene load does, so a wait never leaks
   // from one scene into the next).

@@ -39,7 +39,6 @@ struct CityItem {
 const CityItem kCityItems[] = {
     {"ガレージ", kToGarage}, {"重力屋", kToCustomizeShop}, {"バレルスター", kToPartsShop}};
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
 
 // How many stages a place offers: up to its unlocked stage, every stage when
 // that is 0 or past the last.
@@ -135,12 +134,12 @@ Result App::StepStageSelectScene() {
 
     case kMenu: {
       Stopwatch& blink = sceneTimers[kBlinkTimer];
-      if (Due(blink, kBlinkInterval)) {
+      if (blink.Due(kBlinkInterval)) {
         board.BlinkCursor();
         blink.Restart();
       }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!Due(keys, kMenuInterval)) break;
+      if (!keys.Due(kMenuInterval)) break;
       if (InputState[ActionId::Decide]) {
         InputState[ActionId::Decide] = 0;
         const std::string selection = board.GetSelection();

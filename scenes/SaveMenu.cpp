@@ -19,7 +19,6 @@ constexpr float kBlinkInterval = 0.05f;
 constexpr float kMenuInterval = 0.07f;
 constexpr int kFadeStep = 5;
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
 
 // "Data1:" and the save date exactly as asctime writes it (line feed
 // included), or "Data1:None".
@@ -60,7 +59,7 @@ Result App::StepSaveMenuScene() {
   Stopwatch& fade = sceneTimers[kFadeTimer];
   switch (ScenePhase) {
     case kFadeIn:
-      if (Due(fade, kFadeInterval)) {
+      if (fade.Due(kFadeInterval)) {
         menu.AddCursorAlpha(kFadeStep);
         PopupMenu::AddSharedAlpha(kFadeStep);
         fade.Restart();
@@ -72,12 +71,12 @@ Result App::StepSaveMenuScene() {
       break;
 
     case kChoice: {
-      if (Due(fade, kBlinkInterval)) {
+      if (fade.Due(kBlinkInterval)) {
         menu.BlinkCursor();
         fade.Restart();
       }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!Due(keys, kMenuInterval)) break;
+      if (!keys.Due(kMenuInterval)) break;
       if (InputState[ActionId::Decide]) {
         // One press, one act: a held decide would open the slot list and
         // then overwrite slot 1 without the player choosing it.
@@ -104,15 +103,14 @@ Result App::StepSaveMenuScene() {
           menu.Open();
         }
       }
-      if (InputState[ActionId::Cancel]) menu.GoBack();
-      if (InputState[ActionId::MoveForward]) menu.SelectPrevious();
-      if (InputState[ActionId::MoveBack]) menu.SelectNext();
+      menu.StepKeys(InputState[ActionId::Cancel], InputState[ActionId::MoveForward],
+                    InputState[ActionId::MoveBack]);
       keys.Restart();
       break;
     }
 
     case kFadeOut:
-      if (Due(fade, kFadeInterval)) {
+      if (fade.Due(kFadeInterval)) {
         menu.SubtractCursorAlpha(kFadeStep);
         PopupMenu::SubtractSharedAlpha(kFadeStep);
         fade.Restart();

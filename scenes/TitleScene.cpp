@@ -22,7 +22,6 @@ constexpr float kMenuInterval = 0.1f;
 constexpr float kFadeInterval = 0.03f;
 constexpr int kFadeStep = 5;
 
-bool Due(Stopwatch& timer, float interval) { return timer.Elapsed() >= interval; }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ Result App::StepTitleScene() {
 
     case kPressKey: {
       Stopwatch& blink = sceneTimers[kBlinkTimer];
-      if (Due(blink, kBlinkInterval)) {
+      if (blink.Due(kBlinkInterval)) {
         title.label->AddAlpha(sceneWork == 1 ? 10 : -10);
         if (title.label->GetAlpha() == 255) sceneWork = 0;
         if (title.label->GetAlpha() == 5) sceneWork = 1;
@@ -119,12 +118,12 @@ Result App::StepTitleScene() {
 
     case kMenu: {
       Stopwatch& blink = sceneTimers[kBlinkTimer];
-      if (Due(blink, kBlinkInterval)) {
+      if (blink.Due(kBlinkInterval)) {
         menu.BlinkCursor();
         blink.Restart();
       }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!Due(keys, kMenuInterval)) break;
+      if (!keys.Due(kMenuInterval)) break;
       // The menu's flags are not cleared, so a held key repeats.
       if (InputState[ActionId::Decide]) {
         const std::string selection = menu.GetSelection();
@@ -150,9 +149,8 @@ Result App::StepTitleScene() {
           menu.Open();
         }
       }
-      if (InputState[ActionId::Cancel]) menu.GoBack();
-      if (InputState[ActionId::MoveForward]) menu.SelectPrevious();
-      if (InputState[ActionId::MoveBack]) menu.SelectNext();
+      menu.StepKeys(InputState[ActionId::Cancel], InputState[ActionId::MoveForward],
+                    InputState[ActionId::MoveBack]);
       keys.Restart();
       break;
     }
