@@ -224,6 +224,11 @@ class App : public AppFramework {
   // fading, 0 once there.
   int StepTitleFade(int target, int fadeIn, int step);
 
+  // --- city map (scene 1), scenes/CityMap.h
+  CityMapState cityMap;
+  // One step of the city map's fade (the board leads); 1 while fading, 0 once there.
+  int StepStageSelectFade(int target, int fadeIn, int step);
+
   // --- battle (scene 2), battle/BattleScene.h
   BattleSceneState battle;
   // One step of the fade of every battle object toward `target`, led by the
@@ -238,13 +243,9 @@ class App : public AppFramework {
   // One fight frame (phase 3) with the player's tank.
   void StepBattleFight(Tank& player);
 
-  // --- city map (scene 1), scenes/CityMap.h
-  CityMapState cityMap;
-  // One step of the city map's fade (the board leads); 1 while fading, 0 once there.
-  int StepStageSelectFade(int target, int fadeIn, int step);
-
   // --- save menu (scene 3), scenes/SaveMenu.h
   SaveMenuState saveMenu;
+
   // --- garage (scene 4), scenes/GarageScene.h
   GarageSceneState garage;
   int StepGarageFade(int target, int fadeIn, int step);
