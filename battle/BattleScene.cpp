@@ -212,13 +212,7 @@ Result App::RenderBattleScene() {
     for (auto& tank : b.battleTanks) tank->DrawLockArea();
     for (auto& tank : b.battleTanks) tank->DrawLockGauges();
     for (auto& tank : b.battleTanks) tank->Draw();
-    for (auto& tank : b.battleTanks) {
-      tank->DrawWeapon();
-      // Drawing places the projectile model at each shot in turn, but the
-      // next launch measures its offset from the model's own position, which
-      // must stay at the origin.
-      if (Weapon* weapon = tank->GetWeapon()) weapon->projectileModel.SetPosition(0, 0, 0);
-    }
+    for (auto& tank : b.battleTanks) tank->DrawWeapon();
     b.moneyItems->Draw();
     b.hpDisplay->Render();
     b.enemyCountDisplay->Render();

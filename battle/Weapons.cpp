@@ -147,10 +147,14 @@ Result Weapon::UpdateProjectiles() {
 }
 
 Result Weapon::Draw() {
+  // The model's own matrix is where the next launch measures its offset
+  // from: each shot borrows it for drawing and it is put back afterwards.
+  const gfx::Matrix4 own = projectileModel.objectMatrix;
   for (const Projectile& p : projectiles) {
     projectileModel.SetMatrix(p.world);
     projectileModel.Render();
   }
+  projectileModel.SetMatrix(own);
   explosions->Draw();
   return kOk;
 }

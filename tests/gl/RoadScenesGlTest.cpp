@@ -120,7 +120,7 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
     const auto save = Picture(app);
     EXPECT_GT(BrightPixels(save, 100, 50, 240, 116), 40);   // the two choices
     EXPECT_GT(BrightPixels(save, 240, 40, 640, 140), 80);   // the three slots
-    Keep(save, "savemenu.png", "save-menu.png");
+    Keep(save, "savemenu.png", nullptr);  // docs/ shows it in play
   }
   platform::SetGameRoot(std::filesystem::current_path());
 }

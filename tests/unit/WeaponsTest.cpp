@@ -37,6 +37,21 @@ TEST_F(WeaponsTest, AShotStartsAboveAndAheadAndSettlesAtThreeQuartersAStep) {
   EXPECT_NEAR(t->weapon->projectiles[0].lastDisplacement.z, 0.75f, 1e-4f);
 }
 
+TEST_F(WeaponsTest, DrawingShotsLeavesTheNextLaunchWhereTheFirstWas) {
+  auto t = MakeTank();
+  const gfx::Vec3 first = ShootFrom(*t).position;
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    t->weapon->UpdateProjectiles();
+  }
+  ASSERT_GT(t->weapon->projectiles[0].position.z, first.z + 1.0f);
+  t->weapon->Draw();
+  const gfx::Vec3 second = ShootFrom(*t).position;
+  EXPECT_FLOAT_EQ(second.x, first.x);
+  EXPECT_FLOAT_EQ(second.y, first.y);
+  EXPECT_FLOAT_EQ(second.z, first.z);
+}
+
 TEST_F(WeaponsTest, ThreeKeysLaunchThreeHomingShotsWithOneSound) {
   auto t = MakeTank("", "レーザー砲");
   ShootFrom(*t, {7, 8, 9});
