@@ -23,6 +23,12 @@ rerun_under_xvfb() {
     export TG_E2E_UNDER_XVFB=1
     exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
   fi
+  # On a busy machine the server may not answer yet when the script starts;
+  # a game started then finds no X display.
+  for _ in $(seq 100); do
+    xwininfo -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
 }
 
 fail() {
