@@ -52,21 +52,8 @@ origin=$(client_origin "$win")
 xdotool windowfocus "$win" 2>/dev/null
 
 # --- the title: Space for the menu, then "ロード" and slot 1 (both first in
-# their lists). The title looks at a held key every 0.1 s, so a press may be
-# seen once or twice; the player presses again until the title fades.
-sleep 3
-hold space 0.08
-sleep 0.5
-shot title
-title=$(mean title 630 100 90 100)
-for _ in $(seq 6); do
-  hold space 0.08
-  sleep 0.6
-  shot title-after
-  gt "$(awk -v a="$title" 'BEGIN { print a * 0.8 }')" "$(mean title-after 630 100 90 100)" && break
-done
-gt "$(awk -v a="$title" 'BEGIN { print a * 0.8 }')" "$(mean title-after 630 100 90 100)" ||
-  fail "the title did not fade out after choosing slot 1"
+# their lists)
+load_first_slot
 
 # --- the city map: fade out of the title and fade in of the map (51 steps each)
 sleep 3.5

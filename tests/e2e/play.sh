@@ -77,21 +77,9 @@ blinking_row() {
   echo "$bestrow"
 }
 
-# --- first start: slot 1 loaded on the title (as the city map's run does)
+# --- first start: slot 1 loaded on the title
 start
-sleep 3
-hold space 0.08
-sleep 0.5
-shot title
-title=$(mean title 630 100 90 100)
-for _ in $(seq 6); do
-  hold space 0.08
-  sleep 0.6
-  shot title-after
-  gt "$(awk -v a="$title" 'BEGIN { print a * 0.8 }')" "$(mean title-after 630 100 90 100)" && break
-done
-gt "$(awk -v a="$title" 'BEGIN { print a * 0.8 }')" "$(mean title-after 630 100 90 100)" ||
-  fail "the title did not fade out after choosing slot 1"
+load_first_slot
 
 # --- the city map: 北港, "Stage1"
 sleep 3.5

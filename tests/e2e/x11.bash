@@ -121,3 +121,22 @@ close_and_confirm() {
   pid=
   [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\""
 }
+
+# load_first_slot: on the title, Space for its menu, then decide on "ロード"
+# and on slot 1. The title looks at a held key every 0.1 s, so a press may be
+# seen once or twice; press again until the title fades.
+load_first_slot() {
+  sleep 3
+  hold space 0.08
+  sleep 0.5
+  shot title
+  local dim
+  dim=$(awk -v a="$(mean title 630 100 90 100)" 'BEGIN { print a * 0.8 }')
+  for _ in $(seq 6); do
+    hold space 0.08
+    sleep 0.6
+    shot title-after
+    gt "$dim" "$(mean title-after 630 100 90 100)" && return 0
+  done
+  fail "the title did not fade out after choosing slot 1"
+}
