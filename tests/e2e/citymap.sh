@@ -43,13 +43,7 @@ cd "$shots/run"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-"$exe" >"$log" 2>&1 &
-pid=$!
-box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
-press "$box" Return
-win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
-origin=$(client_origin "$win")
-xdotool windowfocus "$win" 2>/dev/null
+start_game
 
 # --- the title: Space for the menu, then "ロード" and slot 1 (both first in
 # their lists)

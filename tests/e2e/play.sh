@@ -42,17 +42,6 @@ cd "$shots/run"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-# start: the game, "Yes" to the window-mode question, the game window.
-start() {
-  "$exe" >>"$log" 2>&1 &
-  pid=$!
-  local box
-  box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
-  press "$box" Return
-  win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
-  origin=$(client_origin "$win")
-  xdotool windowfocus "$win" 2>/dev/null
-}
 # The save menu on its own: a black screen with the menu in the top-left corner.
 save_menu_shown() {
   shot probe
@@ -78,7 +67,7 @@ blinking_row() {
 }
 
 # --- first start: slot 1 loaded on the title
-start
+start_game
 load_first_slot
 
 # --- the city map: 北港, "Stage1"
@@ -151,7 +140,7 @@ close_and_confirm "$win"
 # --- second start: the title's slot list shows slot 2 with a date, as wide
 # as the fixture's dated slot 3 ("Data2:None" is a third as wide). Short
 # presses: the title takes a held key once every 0.1 s.
-start
+start_game
 sleep 3
 for _ in $(seq 12); do
   hold space 0.05

@@ -42,13 +42,7 @@ differ() {
   compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
-"$exe" >"$log" 2>&1 &
-pid=$!
-box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
-press "$box" Return
-win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
-origin=$(client_origin "$win")
-xdotool windowfocus "$win" 2>/dev/null
+start_game
 
 # --- the title: Space, then "最初から始める" (row 2)
 sleep 2.5

@@ -140,3 +140,16 @@ load_first_slot() {
   done
   fail "the title did not fade out after choosing slot 1"
 }
+
+# start_game: the game (its output appended to $log), "Yes" to the
+# window-mode question, then the game window: sets pid, win and origin.
+start_game() {
+  "$exe" >>"$log" 2>&1 &
+  pid=$!
+  local box
+  box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
+  press "$box" Return
+  win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
+  origin=$(client_origin "$win")
+  xdotool windowfocus "$win" 2>/dev/null
+}
