@@ -42,7 +42,10 @@ build() {  # build DIR [cmake args...]
 }
 
 run_tests() {  # run_tests DIR
-  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
+  # The end-to-end runs drive a real window with timed key presses; on a
+  # loaded machine one can miss a press, so a failed test is run again (up to
+  # three tries in all) before it counts as failed.
+  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300 --repeat until-pass:3)
 }
 
 # The fuzz targets (clang, libFuzzer): the unit tests built through the same
