@@ -126,9 +126,11 @@ for _ in $(seq 8); do
 done
 [ "$(blinking_row 250 300 18 28 52 77)" = 2 ] || fail "Down did not reach slot 2"
 shot savemenu
+# The save acts once per press, so this press is held past one key check
+# (0.1 s) to be seen for sure.
 for _ in $(seq 8); do
   [ "$(cksum "$slot2" 2>/dev/null)" != "$before" ] && break
-  hold space 0.06
+  hold space 0.15
   sleep 0.5
 done
 [ "$(cksum "$slot2" 2>/dev/null)" != "$before" ] || fail "slot 2 was not written"
