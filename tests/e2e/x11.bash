@@ -21,7 +21,7 @@ need_tools() {
 rerun_under_xvfb() {
   if [ -z "${TG_E2E_UNDER_XVFB:-}" ]; then
     export TG_E2E_UNDER_XVFB=1
-    exec timeout -s KILL 150 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    exec timeout -s KILL "${TG_E2E_TIME_LIMIT:-150}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
   fi
   # On a busy machine the server may not answer yet when the script starts;
   # a game started then finds no X display.
