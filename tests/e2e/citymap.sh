@@ -21,14 +21,6 @@ source "$here/x11.bash"
 need_tools xvfb-run xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-# differs A B W H X Y: how much a rectangle changed between two screenshots
-# (RMSE, 0..1).
-differs() {
-  convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage "$shots/a.png"
-  convert "$shots/$2.png" -crop "$3x$4+$5+$6" +repage "$shots/b.png"
-  compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
 shots="$build/e2e-citymap"
 rm -rf "$shots"
 mkdir -p "$shots/run"
@@ -63,13 +55,13 @@ gt 0.8 "$(brightest citymap 90 20 620 140)" || fail "a caption for 砂丘基地,
 hold space 0.15
 sleep 0.5
 shot citymenu
-gt "$(differs citymap citymenu 150 90 370 420)" 0.1 || fail "Space did not open the city menu below its caption"
+gt "$(differ citymap citymenu 150 90 370 420)" 0.1 || fail "Space did not open the city menu below its caption"
 gt "$(brightest citymenu 130 80 380 430)" 0.8 || fail "no items in the city menu"
 
 hold Escape 0.15
 sleep 0.5
 shot cancelled
-gt 0.05 "$(differs citymap cancelled 150 90 370 420)" || fail "Escape did not close the city menu"
+gt 0.05 "$(differ citymap cancelled 150 90 370 420)" || fail "Escape did not close the city menu"
 
 # Down moves to 北港 (the next id); Space opens its three stages.
 hold Down 0.15
@@ -77,7 +69,7 @@ sleep 0.4
 hold space 0.15
 sleep 0.5
 shot placemenu
-gt "$(differs citymap placemenu 110 99 180 420)" 0.1 || fail "no menu below 北港 after Down and Space"
+gt "$(differ citymap placemenu 110 99 180 420)" 0.1 || fail "no menu below 北港 after Down and Space"
 gt "$(brightest placemenu 100 90 190 425)" 0.8 || fail "no stage items in 北港's menu"
 hold Down 0.15
 sleep 0.4
@@ -89,7 +81,7 @@ sleep 2.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended after choosing a stage"
 shot battle
 # The battle now draws its stage: the map's middle must have changed.
-gt "$(differs stage2 battle 800 280 0 100)" 0.1 || fail "the map is still shown after choosing a stage"
+gt "$(differ stage2 battle 800 280 0 100)" 0.1 || fail "the map is still shown after choosing a stage"
 
 close_and_confirm "$win"
 if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then

@@ -50,22 +50,6 @@ save_menu_shown() {
 # Width of what is not black in one row of the title's slot list (a date
 # makes "DataN:" + text several times as long as "DataN:None").
 row_width() { bbox "$1" 370 20 215 "$2" | awk '{print $1}'; }
-# blinking_row X W H Y1 Y2...: which of the menu rows at Y1, Y2... holds the
-# cursor (1, 2, ...): the one that changes from shot to shot, as it blinks.
-blinking_row() {
-  local x=$1 w=$2 h=$3 n y i=0 best=0 bestrow=0
-  shift 3
-  for n in 1 2 3 4; do shot "blink$n"; sleep 0.03; done
-  for y in "$@"; do
-    i=$((i + 1))
-    local range
-    range=$(for n in 1 2 3 4; do echo "$(mean "blink$n" "$w" "$h" "$x" "$y")"; done |
-      awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { print hi - lo }')
-    if gt "$range" "$best"; then best=$range; bestrow=$i; fi
-  done
-  echo "$bestrow"
-}
-
 # --- first start: slot 1 loaded on the title
 start_game
 load_first_slot

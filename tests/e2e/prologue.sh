@@ -35,13 +35,6 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
 # box_shown NAME: the message box is drawn: its bright top edge over its dark inside.
 box_shown() { gt "$(mean "$1" 500 2 236 400)" 0.5 && gt 0.2 "$(mean "$1" 480 60 250 470)"; }
-# RMSE (0..1) between the same rectangle W H X Y of two screenshots.
-differ() {
-  convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage "$shots/a.png"
-  convert "$shots/$2.png" -crop "$3x$4+$5+$6" +repage "$shots/b.png"
-  compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
 start_game
 
 # --- the title: Space, then "最初から始める" (row 2)

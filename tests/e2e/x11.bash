@@ -74,8 +74,8 @@ client_origin() {
 }
 # shot NAME: the client area (800 x 600) as $shots/NAME.png
 shot() {
-  import -window root "$shots/screen.png" 2>/dev/null || fail "cannot take a screenshot"
-  convert "$shots/screen.png" -crop "800x600+$origin" +repage "$shots/$1.png"
+  import -window root -crop "800x600+$origin" +repage "$shots/$1.png" 2>/dev/null ||
+    fail "cannot take a screenshot"
 }
 # gray mean (0..1) of a rectangle W H X Y of a screenshot
 mean() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:mean]" info:; }
@@ -88,6 +88,29 @@ bbox() {
 }
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
+
+# blinking_row X W H Y1 Y2...: which of the menu rows at Y1, Y2... holds the
+# cursor (1, 2, ...): the one that changes from shot to shot, as it blinks.
+blinking_row() {
+  local x=$1 w=$2 h=$3 n y i=0 best=0 bestrow=0
+  shift 3
+  for n in 1 2 3 4; do shot "blink$n"; sleep 0.03; done
+  for y in "$@"; do
+    i=$((i + 1))
+    local range
+    range=$(for n in 1 2 3 4; do echo "$(mean "blink$n" "$w" "$h" "$x" "$y")"; done |
+      awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { print hi - lo }')
+    if gt "$range" "$best"; then best=$range; bestrow=$i; fi
+  done
+  echo "$bestrow"
+}
+
+# differ A B W H X Y: RMSE (0..1) between the same rectangle of two screenshots.
+differ() {
+  convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage "$shots/a.png"
+  convert "$shots/$2.png" -crop "$3x$4+$5+$6" +repage "$shots/b.png"
+  compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
 
 # The row (1..3) of the title menu the cursor is on: the only row that
 # changes from frame to frame, since the cursor blinks and nothing else
