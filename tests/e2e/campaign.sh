@@ -23,30 +23,27 @@ exe=$(realpath "$1")
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
+source "$here/road.bash"
+source "$here/shops.bash"
 need_tools xvfb-run xwininfo xdotool import convert compare timeout
 TG_E2E_TIME_LIMIT=900 rerun_under_xvfb "$@"
-source "$here/campaign.bash"
 
-shots="$build/e2e-campaign"
-rm -rf "$shots"
-mkdir -p "$shots/run"
-log="$shots/game-output.txt"
-: >"$log"
-fail() {
-  echo "FAIL: $*"
-  echo "--- end of the game's output:"; tail -n 15 "$log"
-  echo "--- screenshots in $shots"
-  exit 1
+# campaign_stages_match_demo FIXTURES DEMO: each fixture stage is its demo
+# stage but for its first line and its enemies' places, turns, HP and kinds.
+campaign_stages_match_demo() {
+  local f demo ok=0
+  keep() { sed -e 1d -e '/^位置 \|^アングル \|^最大ＨＰ \|^ＨＰ \|^タンクタイプ /d' "$1"; }
+  for demo in "$2"/*.txt; do
+    f="$1/$(basename "$demo")"
+    [ -f "$f" ] || { echo "campaign: no fixture for $(basename "$demo")"; ok=1; continue; }
+    diff <(keep "$demo") <(keep "$f") >/dev/null || { echo "campaign: $(basename "$f") differs from the demo"; ok=1; }
+  done
+  return $ok
 }
+log=/dev/null
 campaign_stages_match_demo "$here/../fixtures/campaign" "$here/../../content/data/stage" ||
   fail "the campaign's fixture stages no longer match the demo's stage files"
-cp -r "$build/GameData" "$shots/run/"
-cp -r "$build/fixtures/campaign/GameData/." "$shots/run/GameData/" || fail "no campaign fixture stages"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$shots/run"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+game_folder campaign "$build/fixtures/campaign"
 began=$SECONDS
 step() { echo "campaign: $* ($((SECONDS - began)) s)"; }
 
@@ -58,12 +55,10 @@ step "the prologue played; the city map shows only 北港"
 places_open 1 0 0 || fail "a new game's city map does not show only 北港"
 
 # --- the shops and the garage
-if declare -F buy_part >/dev/null; then
-  buy_part
-  equip_part
-  customize_part
-  step "a part bought, equipped and customized"
-fi
+buy_part
+equip_part
+customize_part
+step "a part bought, equipped and customized"
 
 # --- the stages in order
 play_stage 1 1 save_menu_shown

@@ -21,19 +21,8 @@ source "$here/x11.bash"
 need_tools xvfb-run xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-citymap"
-rm -rf "$shots"
-mkdir -p "$shots/run"
-log="$shots/game-output.txt"
-: >"$log"
 # A game folder of its own: the demo campaign and the fixture save slots.
-cp -r "$build/GameData" "$shots/run/"
-cp -r "$build/fixtures/saves/GameData/." "$shots/run/GameData/" || fail "no fixture save slots"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$shots/run"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+game_folder citymap "$build/fixtures/saves"
 
 start_game
 

@@ -11,6 +11,7 @@ exe=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
+source "$here/road.bash"
 need_tools xvfb-run xwininfo xdotool import convert timeout
 rerun_under_xvfb "$@"
 
@@ -40,10 +41,7 @@ start_title() {
   sleep 3
   kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 }
-menu_shown() {
-  shot "$1"
-  gt "$(mean "$1" 175 90 20 440)" 0.02 && gt "$(brightest "$1" 145 72 35 446)" 0.5
-}
+menu_shown() { shot "$1" && title_menu_shown "$1"; }
 
 # --- first run: title, menu, "キーコンフィグ" (row 3)
 start_title

@@ -19,6 +19,7 @@ exe=$1
 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
+source "$here/road.bash"
 need_tools xvfb-run xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
@@ -33,23 +34,10 @@ cd "$build"
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 
-# box_shown NAME: the message box is drawn: its bright top edge over its dark inside.
-box_shown() { gt "$(mean "$1" 500 2 236 400)" 0.5 && gt 0.2 "$(mean "$1" 480 60 250 470)"; }
 start_game
 
 # --- the title: Space, then "最初から始める" (row 2)
-sleep 2.5
-hold space 0.08
-sleep 0.4
-row=$(cursor_row)
-for _ in $(seq 10); do
-  [ "$row" = 2 ] && break
-  hold Down 0.1
-  sleep 0.3
-  row=$(cursor_row)
-done
-[ "$row" = 2 ] || fail "the cursor never reached \"最初から始める\""
-hold space 0.15
+title_to_new_game
 
 # --- the prologue: the title fades out, the crystal and the box fade in
 sleep 4

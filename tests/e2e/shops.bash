@@ -1,5 +1,5 @@
 # The garage and the two shops played as a player would, for the end-to-end
-# scripts; source it after x11.bash. Each of buy_part, equip_part and
+# scripts; source it after x11.bash and road.bash. Each of buy_part, equip_part and
 # customize_part starts on the city map (faded in, no menu open) and ends
 # there again. The part is a second ガトリング砲 (price 1000, first customize
 # 800): a new game's 3000 pays for both, and カイト's Medium tank carries it.
@@ -20,37 +20,6 @@ shops_button_y=(0 50 130 210 290)
 shops_grid_tip=(0 "517 152" "606 152" "695 152" "517 212" "606 212")
 shops_parts_tip="465 150"
 
-# shops_tap KEY: one press, held past the game's input poll (0.033 s) but not
-# long enough to be taken twice.
-shops_tap() { hold "$1" 0.12; }
-
-# shops_until SECONDS CHECK...: shots ("now") until CHECK holds on one.
-shops_until() {
-  local end
-  end=$(awk -v t="$EPOCHREALTIME" -v d="$1" 'BEGIN { printf "%.3f", t + d }')
-  shift
-  while :; do
-    shot now
-    "$@" && return 0
-    gt "$EPOCHREALTIME" "$end" && return 1
-    sleep 0.1
-  done
-}
-
-# shops_press KEY WHAT CHECK...: presses KEY until CHECK holds (shops_wait
-# seconds after each press, 3 unless set), 6 presses at most; WHAT names the
-# step when it fails.
-shops_press() {
-  local key=$1 what=$2
-  shift 2
-  for _ in 1 2 3 4 5 6; do
-    shops_tap "$key"
-    shops_until "${shops_wait:-3}" "$@" && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the game ended: $what"
-  done
-  fail "$what"
-}
-
 # --- what a shot shows ("now" unless named)
 
 # The white pointer stands on the button at column X (50 or 230), row R:
@@ -68,27 +37,8 @@ shops_on_entry() { shops_tip "${shops_grid_tip[$1]}" "${2:-}"; }
 shops_grid() { gt "$(mean "${1:-now}" 300 120 460 110)" 0.01; }
 # The message window has typed its text out: its "next" mark shows.
 shops_typed() { gt "$(brightest "${1:-now}" 8 6 729 514)" 0.5; }
-# The city map is drawn and its fade is over: the map model fills the
-# middle, as bright as it gets, and no menu is open below the city caption.
-shops_citymap() {
-  local m
-  m=$(mean now 800 280 0 100)
-  gt "$m" 0.3 && ! shops_city_menu && [ -n "${shops_last:-}" ] &&
-    gt 0.005 "$(awk -v a="$m" -v b="$shops_last" 'BEGIN { print (a > b) ? a - b : b - a }')"
-  local rc=$?
-  shops_last=$m
-  return $rc
-}
-# The city menu is open: its item texts show below the city caption.
-shops_city_menu() { gt "$(brightest "${1:-now}" 130 70 385 432)" 0.8; }
 # The money display (five 20 x 15 places from 270, 320) shows something.
 shops_money_shown() { gt "$(brightest "${1:-now}" 100 15 270 320)" 0.5; }
-
-# shops_wait_citymap WHAT: the city map, faded in.
-shops_wait_citymap() {
-  shops_last=
-  shops_until 15 shops_citymap || fail "$1: no city map"
-}
 
 # shops_money NAME: the money shown, read place by place against the digit
 # cells of the game's own number texture; blank places are skipped.
@@ -130,42 +80,16 @@ shops_entry() {
   echo 0
 }
 
-# shops_move KEY TARGET WHAT WHERE...: presses KEY until WHERE (run on the
-# latest shot) prints TARGET, waiting after each press until it prints
-# something else, so that a press that was seen is not repeated.
-shops_moved() { [ "$("${shops_where[@]}")" != "$shops_was" ]; }
-shops_move() {
-  local key=$1 target=$2 what=$3
-  shift 3
-  shops_where=("$@")
-  shot now
-  shops_was=$("$@")
-  for _ in $(seq 10); do
-    [ "$shops_was" = "$target" ] && return 0
-    shops_tap "$key"
-    shops_until 1.5 shops_moved
-    shops_was=$("$@")
-  done
-  [ "$shops_was" = "$target" ] || fail "$what"
-}
-
 # --- the steps the three share
 
 # shops_city_item ROW WHAT: from the city map, the city menu's item ROW
 # (1 "ガレージ", 2 "重力屋", 3 "バレルスター"): the map fades out.
 shops_city_item() {
   local row=$1 what=$2
-  shops_press space "Space did not open the city menu for $what" shops_city_menu
-  local at
-  for _ in $(seq 8); do
-    at=$(blinking_row 383 137 24 430 454 478)
-    [ "$at" = "$row" ] && break
-    shops_tap Down
-    sleep 0.2
-  done
-  [ "$at" = "$row" ] || fail "the city menu's cursor never reached $what"
+  press_until space "Space did not open the city menu for $what" city_menu_open
+  move_until Down "$row" "the city menu's cursor never reached $what" blinking_row 383 137 24 430 454 478
   # The map dims as soon as the choice is taken.
-  shops_press space "choosing $what did not leave the city map" \
+  press_until space "choosing $what did not leave the city map" \
     eval '! gt "$(mean now 800 280 0 100)" 0.3'
 }
 
@@ -175,31 +99,49 @@ shops_city_item() {
 # categories already opens the grid, and one more would ask the price, so
 # the welcome's presses stop there too.
 shops_welcome() {
-  shops_until 15 shops_money_shown || fail "$1 did not fade in"
+  until_seen 15 shops_money_shown || fail "$1 did not fade in"
   for _ in $(seq 12); do
-    shops_until 10 eval 'shops_typed || shops_pointed 50 1 || shops_grid' ||
+    until_seen 10 eval 'shops_typed || shops_pointed 50 1 || shops_grid' ||
       fail "$1: a page of the welcome was never typed out"
     if shops_pointed 50 1 || shops_grid; then break; fi
-    shops_tap space
-    shops_until 1.5 eval '! shops_typed'
+    tap space
+    until_seen 1.5 eval '! shops_typed'
     kill -0 "$pid" 2>/dev/null || fail "the game ended in $1"
   done
   shops_grid && return 0
   shops_pointed 50 1 || fail "$1: the welcome never gave way to the categories"
-  shops_press space "$1: \"武器\" showed no parts" shops_grid
+  press_until space "$1: \"武器\" showed no parts" shops_grid
 }
 
 # shops_grid_to ENTRY WHAT: Right until the pointer is on the grid's ENTRY.
-shops_grid_to() { shops_move Right "$1" "$2: Right never reached entry $1 of the grid" shops_entry; }
+shops_grid_to() { move_until Right "$1" "$2: Right never reached entry $1 of the grid" shops_entry; }
 
 # shops_leave_shop WHAT: from the grid, back to the categories, down to
 # "外に出る" and out to the city map.
 shops_leave_shop() {
-  shops_press Escape "$1: Escape did not lead back to the categories" \
+  press_until Escape "$1: Escape did not lead back to the categories" \
     eval '! shops_grid && shops_pointed 50 1'
-  shops_move Down 4 "$1: Down never reached \"外に出る\"" shops_pointed_row 50
-  shops_press space "$1: \"外に出る\" did not fade out" eval '! shops_money_shown'
-  shops_wait_citymap "$1: after \"外に出る\""
+  move_until Down 4 "$1: Down never reached \"外に出る\"" shops_pointed_row 50
+  press_until space "$1: \"外に出る\" did not fade out" eval '! shops_money_shown'
+  wait_city_map "$1: after \"外に出る\""
+}
+
+# shops_pay PRICE WHERE DONE: with the pointer on the part, decide, then
+# "はい" to the price question ("はい" and "いいえ", the pointer on "はい"):
+# the money shown drops by exactly PRICE.
+shops_pay() {
+  local before after
+  shops_money_shown now || fail "$2 shows no money"
+  cp "$shots/now.png" "$shots/before.png"
+  before=$(shops_money before)
+  press_until space "$2: no price question" eval 'shops_button 230 2 && shops_pointed 230 1'
+  press_until space "$2: \"はい\" did not change the money" shops_money_changed before
+  sleep 0.1
+  shot paid
+  after=$(shops_money paid)
+  [ "$((before - after))" = "$1" ] ||
+    fail "$2: the money went from $before to $after, not down by the price $1"
+  echo "shops: $3, money $before -> $after"
 }
 
 # --- the three
@@ -207,23 +149,10 @@ shops_leave_shop() {
 # buy_part: "バレルスター", "武器", the first part (ガトリング砲), "はい":
 # the money drops by its price.
 buy_part() {
-  local before after
   shops_city_item 3 "\"バレルスター\""
   shops_welcome "the parts shop"
-  shops_until 3 shops_tip "$shops_parts_tip" || fail "the parts shop: the pointer is not on the first part"
-  shops_money_shown now || fail "the parts shop shows no money"
-  cp "$shots/now.png" "$shots/before.png"
-  before=$(shops_money before)
-  # The price question brings "はい" and "いいえ", the pointer on "はい".
-  shops_press space "the parts shop: no price question for the ガトリング砲" \
-    eval 'shops_button 230 2 && shops_pointed 230 1'
-  shops_press space "the parts shop: \"はい\" did not change the money" shops_money_changed before
-  sleep 0.1
-  shot bought
-  after=$(shops_money bought)
-  [ "$((before - after))" = 1000 ] ||
-    fail "the parts shop: the money went from $before to $after, not down by the price 1000"
-  echo "shops: bought ガトリング砲, money $before -> $after"
+  until_seen 3 shops_tip "$shops_parts_tip" || fail "the parts shop: the pointer is not on the first part"
+  shops_pay 1000 "the parts shop" "bought ガトリング砲"
   shops_leave_shop "the parts shop"
 }
 
@@ -233,7 +162,7 @@ shops_carried() { gt "$(mean "${1:-now}" 150 12 250 505)" 0.15; }
 # stats typed out.
 shops_garage_weapon() {
   shops_grid_to "$1" "the garage"
-  shops_until 8 eval 'shops_typed && shops_on_entry '"$1" ||
+  until_seen 8 eval 'shops_typed && shops_on_entry '"$1" ||
     fail "the garage: the stats of entry $1 were never typed out"
 }
 
@@ -243,21 +172,21 @@ shops_garage_weapon() {
 # afterwards, in the same words as カイト's old one did.
 equip_part() {
   shops_city_item 1 "\"ガレージ\""
-  shops_until 15 shops_pointed 50 1 || fail "the garage did not open on \"装備変更\""
-  shops_press space "the garage: \"装備変更\" showed no tanks" \
+  until_seen 15 shops_pointed 50 1 || fail "the garage did not open on \"装備変更\""
+  press_until space "the garage: \"装備変更\" showed no tanks" \
     eval '! shops_button 50 1 && ! shops_button 230 1'
-  shops_press space "the garage: choosing カイト's tank showed no categories" \
+  press_until space "the garage: choosing カイト's tank showed no categories" \
     eval 'shops_button 230 2 && shops_pointed 230 1'
-  shops_press space "the garage: \"武器\" showed no parts" eval 'shops_grid && shops_on_entry 1'
+  press_until space "the garage: \"武器\" showed no parts" eval 'shops_grid && shops_on_entry 1'
   shops_garage_weapon 1
   shops_carried now || fail "the garage: カイト's ガトリング砲 (entry 1) is not marked as carried"
   cp "$shots/now.png" "$shots/carried.png"
   shops_garage_weapon 4
   shops_carried now && fail "the garage: the bought ガトリング砲 (entry 4) is carried before the change"
   # The change is told, and after a pause (2 s) the categories come back.
-  shops_wait=6 shops_press space "the garage: the change to entry 4 did not happen" \
+  press_wait=6 press_until space "the garage: the change to entry 4 did not happen" \
     eval 'shops_button 230 2 && ! shops_grid'
-  shops_press space "the garage: \"武器\" showed no parts after the change" \
+  press_until space "the garage: \"武器\" showed no parts after the change" \
     eval 'shops_grid && shops_on_entry 1'
   shops_garage_weapon 4
   shops_carried now || fail "the garage: the bought ガトリング砲 is not carried after the change"
@@ -266,40 +195,28 @@ equip_part() {
     fail "the garage: the bought ガトリング砲 is carried by someone other than カイト"
   echo "shops: equipped the bought ガトリング砲 on カイト's tank"
 
-  shops_press Escape "the garage: Escape did not lead back to the categories" \
+  press_until Escape "the garage: Escape did not lead back to the categories" \
     eval 'shops_button 230 2 && ! shops_grid'
-  shops_press Escape "the garage: Escape did not lead back to the tanks" \
+  press_until Escape "the garage: Escape did not lead back to the tanks" \
     eval '! shops_button 230 1 && ! shops_button 50 1'
-  shops_press Escape "the garage: Escape did not lead back to the main menu" shops_pointed 50 1
-  shops_move Down 3 "the garage: Down never reached \"外に出る\"" shops_pointed_row 50
-  shops_press space "the garage: \"外に出る\" did not fade out" eval '! shops_button 50 1'
-  shops_wait_citymap "the garage: after \"外に出る\""
+  press_until Escape "the garage: Escape did not lead back to the main menu" shops_pointed 50 1
+  move_until Down 3 "the garage: Down never reached \"外に出る\"" shops_pointed_row 50
+  press_until space "the garage: \"外に出る\" did not fade out" eval '! shops_button 50 1'
+  wait_city_map "the garage: after \"外に出る\""
 }
 
 # customize_part: "重力屋", "武器", the bought ガトリング砲 (the fourth again;
 # the shop says who carries it, on a third line), "はい": the money drops by
 # its first customize price.
 customize_part() {
-  local before after
   shops_city_item 2 "\"重力屋\""
   shops_welcome "the customize shop"
   shops_grid_to 4 "the customize shop"
-  shops_until 8 eval 'shops_typed && shops_on_entry 4' ||
+  until_seen 8 eval 'shops_typed && shops_on_entry 4' ||
     fail "the customize shop: the words on entry 4 were never typed out"
   # "...カイトのタンクが装備中だぜ。" runs onto a third line.
   gt "$(mean now 150 14 250 498)" 0.13 ||
     fail "the customize shop: entry 4 is not the ガトリング砲 カイト carries"
-  shops_money_shown now || fail "the customize shop shows no money"
-  cp "$shots/now.png" "$shots/before.png"
-  before=$(shops_money before)
-  shops_press space "the customize shop: no price question" \
-    eval 'shops_button 230 2 && shops_pointed 230 1'
-  shops_press space "the customize shop: \"はい\" did not change the money" shops_money_changed before
-  sleep 0.1
-  shot customized
-  after=$(shops_money customized)
-  [ "$((before - after))" = 800 ] ||
-    fail "the customize shop: the money went from $before to $after, not down by the price 800"
-  echo "shops: raised the ガトリング砲 to level 2, money $before -> $after"
+  shops_pay 800 "the customize shop" "raised the ガトリング砲 to level 2"
   shops_leave_shop "the customize shop"
 }

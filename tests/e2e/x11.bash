@@ -31,11 +31,37 @@ rerun_under_xvfb() {
   done
 }
 
+# The game traces every data file it reads; the end of it is enough.
 fail() {
   echo "FAIL: $*"
-  echo "--- game output:"; cat "$log"
+  echo "--- end of the game's output:"; tail -n 15 "$log"
   [ -n "${shots:-}" ] && echo "--- screenshots in $shots"
   exit 1
+}
+
+# game_folder NAME [FOLDER...]: screenshots in <build>/e2e-NAME/ and a game
+# folder of its own in its run/, holding the build's GameData/ with each
+# FOLDER's GameData/ copied over it (fixture saves, fixture stages); the
+# game's output goes to game-output.txt there. Expects $build; sets shots
+# and log, and runs the rest of the script in that folder on the X display
+# with no sound card.
+game_folder() {
+  shots="$build/e2e-$1"
+  shift
+  rm -rf "$shots"
+  mkdir -p "$shots/run"
+  log="$shots/game-output.txt"
+  : >"$log"
+  cp -r "$build/GameData" "$shots/run/"
+  local extra
+  for extra in "$@"; do
+    cp -r "$extra/GameData/." "$shots/run/GameData/" || fail "no $extra/GameData"
+  done
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+  unset TG_TEST_MESSAGEBOX_ANSWERS
+  cd "$shots/run" || fail "no game folder"
+  pid=
+  trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; xdotool keyup space 2>/dev/null' EXIT
 }
 
 # Window id of the top-level window with exactly this caption, or nothing.
@@ -68,6 +94,55 @@ hold() {  # hold KEY SECONDS: a real press held for a while (the game polls ever
   xdotool keyup "$1"
 }
 
+# tap KEY: one press, held past the game's input poll (0.033 s) but not long
+# enough for a menu that looks every 0.1 s to take it twice.
+tap() { hold "$1" 0.12; }
+
+# until_seen SECONDS CHECK...: screenshots ("now") until CHECK holds on one.
+until_seen() {
+  local end
+  end=$(awk -v t="$EPOCHREALTIME" -v d="$1" 'BEGIN { printf "%.3f", t + d }')
+  shift
+  while :; do
+    shot now
+    "$@" && return 0
+    gt "$EPOCHREALTIME" "$end" && return 1
+    sleep 0.1
+  done
+}
+# press_until KEY WHAT CHECK...: presses KEY until CHECK holds ($press_wait
+# seconds after each press, 3 unless set), 6 presses at most; WHAT names the
+# step when it fails.
+press_until() {
+  local key=$1 what=$2
+  shift 2
+  for _ in 1 2 3 4 5 6; do
+    tap "$key"
+    until_seen "${press_wait:-3}" "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the game ended: $what"
+  done
+  fail "$what"
+}
+# move_until KEY TARGET WHAT WHERE...: presses KEY until WHERE (run on the
+# latest shot) prints TARGET, waiting after each press until it prints
+# something else, so that a press that was seen is not repeated.
+moved() { [ "$("${move_where[@]}")" != "$move_was" ]; }
+move_until() {
+  local key=$1 target=$2 what=$3
+  shift 3
+  move_where=("$@")
+  shot now
+  move_was=$("$@")
+  for _ in $(seq 10); do
+    [ "$move_was" = "$target" ] && return 0
+    tap "$key"
+    until_seen 1.5 moved
+    move_was=$("$@")
+    [ -n "${TG_E2E_TRACE:-}" ] && echo "move_until $key: at \"$move_was\", for \"$target\""
+  done
+  [ "$move_was" = "$target" ] || fail "$what (still at \"$move_was\")"
+}
+
 # The screen position "X+Y" of a window's client area.
 client_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "+" y}'
@@ -79,6 +154,8 @@ shot() {
 }
 # gray mean (0..1) of a rectangle W H X Y of a screenshot
 mean() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:mean]" info:; }
+# color NAME CHANNEL W H X Y: mean of one channel (r, g or b; 0..1) of a rectangle
+color() { convert "$shots/$1.png" -crop "$3x$4+$5+$6" +repage -format "%[fx:mean.$2]" info:; }
 # brightest gray value (0..1) of a rectangle
 brightest() { convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format "%[fx:maxima]" info:; }
 # bounding box "W H X Y" of what is not black in a rectangle
@@ -90,19 +167,20 @@ gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
 
 # blinking_row X W H Y1 Y2...: which of the menu rows at Y1, Y2... holds the
-# cursor (1, 2, ...): the one that changes from shot to shot, as it blinks.
+# blinking cursor (1, 2, ...), or 0 while that is not clear: the row that
+# changes most over six shots in a second, if it stands out from every other
+# row. Rows of unlike texts are told apart by their change alone.
 blinking_row() {
-  local x=$1 w=$2 h=$3 n y i=0 best=0 bestrow=0
+  local x=$1 w=$2 h=$3 n y
   shift 3
-  for n in 1 2 3 4; do shot "blink$n"; sleep 0.03; done
+  for n in 1 2 3 4 5 6; do shot "blink$n"; sleep 0.12; done
   for y in "$@"; do
-    i=$((i + 1))
-    local range
-    range=$(for n in 1 2 3 4; do echo "$(mean "blink$n" "$w" "$h" "$x" "$y")"; done |
-      awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { print hi - lo }')
-    if gt "$range" "$best"; then best=$range; bestrow=$i; fi
-  done
-  echo "$bestrow"
+    for n in 1 2 3 4 5 6; do echo "$(mean "blink$n" "$w" "$h" "$x" "$y")"; done |
+      awk 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1 } END { print hi - lo }'
+  done | awk '{ v[NR] = $1 } END {
+    for (i = 1; i <= NR; ++i) if (v[i] > v[best]) best = i
+    for (i = 1; i <= NR; ++i) if (i != best && v[best] - v[i] < 0.03) best = 0
+    print best + 0 }'
 }
 
 # differ A B W H X Y: RMSE (0..1) between the same rectangle of two screenshots.
