@@ -64,13 +64,26 @@ lit_row() {
 
 # --- the title and the story scenes
 
+# The title's slot list ("ロード" chosen), right of the menu: its first two
+# rows (the blinking "Push Spase Key!!" stands lower).
+title_slots_open() { gt "$(brightest "${1:-now}" 370 40 215 417)" 0.5; }
+# The title menu's row that holds the blinking cursor (1..3), or 0.
+title_row() { blinking_row 35 145 24 446 470 494; }
 # title_to_new_game: the title, Space for its menu, "最初から始める" (row 2).
+# A press left over from the scene before may have opened the menu, or
+# chosen "ロード" and opened the slot list, which Escape closes again.
 title_to_new_game() {
+  # The title acts on a held key at every look (0.1 s): short presses.
+  local press_hold=0.06
   until_seen 20 title_shown || fail "no title"
-  sleep 0.5
+  sleep 1
+  shot now
+  if title_slots_open; then
+    press_until Escape "Escape did not close the title's slot list" eval '! title_slots_open'
+  fi
   # One more Space once the menu is open would choose "ロード": wait for its frame.
-  press_until space "Space did not open the title's menu" title_menu_shown
-  move_until Down 2 "the cursor never reached \"最初から始める\"" cursor_row
+  title_menu_shown || press_until space "Space did not open the title's menu" title_menu_shown
+  move_until Down 2 "the cursor never reached \"最初から始める\"" title_row
   tap space
 }
 # repeat_until SECONDS CONDITION WHAT ACTION...: ACTION again and again

@@ -95,8 +95,9 @@ hold() {  # hold KEY SECONDS: a real press held for a while (the game polls ever
 }
 
 # tap KEY: one press, held past the game's input poll (0.033 s) but not long
-# enough for a menu that looks every 0.1 s to take it twice.
-tap() { hold "$1" 0.12; }
+# enough for a menu that looks every 0.1 s and acts once per press to take it
+# twice; $press_hold seconds where a menu acts on a held key at every look.
+tap() { hold "$1" "${press_hold:-0.12}"; }
 
 # until_seen SECONDS CHECK...: screenshots ("now") until CHECK holds on one.
 until_seen() {
