@@ -30,14 +30,7 @@ trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
 # Starts the game, answers "Yes" to the window-mode question and waits until
 # the title picture has faded in.
 start_title() {
-  "$exe" >>"$log" 2>&1 &
-  pid=$!
-  local box
-  box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
-  press "$box" Return
-  win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }
-  origin=$(client_origin "$win")
-  xdotool windowfocus "$win" 2>/dev/null
+  start_game
   sleep 3
   kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 }

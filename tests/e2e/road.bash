@@ -67,8 +67,6 @@ lit_row() {
 # The title's slot list ("ロード" chosen), right of the menu: its first two
 # rows (the blinking "Push Spase Key!!" stands lower).
 title_slots_open() { gt "$(brightest "${1:-now}" 370 40 215 417)" 0.5; }
-# The title menu's row that holds the blinking cursor (1..3), or 0.
-title_row() { blinking_row 35 145 24 446 470 494; }
 # title_to_new_game: the title, Space for its menu, "最初から始める" (row 2).
 # A press left over from the scene before may have opened the menu, or
 # chosen "ロード" and opened the slot list, which Escape closes again.
@@ -83,8 +81,9 @@ title_to_new_game() {
   fi
   # One more Space once the menu is open would choose "ロード": wait for its frame.
   title_menu_shown || press_until space "Space did not open the title's menu" title_menu_shown
-  move_until Down 2 "the cursor never reached \"最初から始める\"" title_row
-  tap space
+  move_until Down 2 "the cursor never reached \"最初から始める\"" cursor_row
+  # The choice: held past one look, as a second look finds the scene leaving.
+  hold space 0.15
 }
 # repeat_until SECONDS CONDITION WHAT ACTION...: ACTION again and again
 # until CONDITION holds on a shot; WHAT names it when it does not in time.
@@ -207,11 +206,11 @@ leave_battle() { press_wait=4 press_until F12 "F12 did not leave the battle" cit
 
 # --- the save menu
 
-# leave_save_menu: "セーブしない" (the first row, where the cursor starts).
+# leave_save_menu: "セーブしない" (the first row, where the cursor starts);
+# the city map follows (play_stage waits for its fade).
 leave_save_menu() {
   sleep 1.5
   press_wait=4 press_until space "\"セーブしない\" did not lead to the city map" city_map_shown
-  wait_city_map
 }
 # leave_save_menu_into_battle: the same, where the stage names a next stage.
 leave_save_menu_into_battle() {

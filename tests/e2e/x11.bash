@@ -191,25 +191,9 @@ differ() {
   compare -metric RMSE "$shots/a.png" "$shots/b.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
-# The row (1..3) of the title menu the cursor is on: the only row that
-# changes from frame to frame, since the cursor blinks and nothing else
-# moves there.
-cursor_row() {
-  local n row best=0 bestrow=0
-  for n in 1 2 3; do shot "cursor$n"; sleep 0.07; done
-  for row in 1 2 3; do
-    local y=$((446 + 24 * (row - 1))) lo=2 hi=-1 v
-    for n in 1 2 3; do
-      v=$(mean "cursor$n" 145 24 35 "$y")
-      lo=$(awk -v a="$lo" -v b="$v" 'BEGIN { print (b < a) ? b : a }')
-      hi=$(awk -v a="$hi" -v b="$v" 'BEGIN { print (b > a) ? b : a }')
-    done
-    local range
-    range=$(awk -v a="$hi" -v b="$lo" 'BEGIN { print a - b }')
-    if gt "$range" "$best"; then best=$range; bestrow=$row; fi
-  done
-  echo "$bestrow"
-}
+# The row (1..3) of the title menu the cursor is on, or 0 while that is not
+# clear: the only row that changes from shot to shot, as the cursor blinks.
+cursor_row() { blinking_row 35 145 24 446 470 494; }
 
 # close_and_confirm WINDOW: Alt+F4, "Yes" (Return) to the exit confirmation,
 # and the game must end with exit code 0.
