@@ -12,6 +12,7 @@
 #include "data/TokenFile.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
+#include "platform/Cp932.h"
 #include "platform/GamePath.h"
 #include "script/MessageWindow.h"
 
@@ -65,6 +66,9 @@ Result MessageWindow::LoadScriptFile(const std::string& fileName) {
 Result MessageWindow::LoadScript(const std::string& fileName, bool reloadOnFailure) {
   ReplaceTokens({});
   ClearShownText();
+  // The page of a dialogue left half typed is gone, read or not: a stale flag
+  // would hold every later Continue at 0.
+  typing_ = 0;
   // Script words become paths: only names under the script folder are read.
   const bool read = tokenFile_ && IsScriptPathWord(fileName) &&
                     Succeeded(tokenFile_->ReadTokens(scriptFolder_ + fileName, &tokens_));
@@ -96,6 +100,7 @@ Result MessageWindow::RunTokens(TokenList tokens, int autoLineBreak) {
   currentScript_ = "Nothing";
   ReplaceTokens(std::move(tokens));
   typedCount_ = 0;
+  typing_ = 0;  // as in a load: a page left half typed holds nothing up
   running_ = 1;
   autoLineBreak_ = autoLineBreak;
   for (Sprite* s : {portrait_.get(), left_.get(), right_.get(), center_.get(), wideCenter_.get()})
@@ -254,8 +259,10 @@ void MessageWindow::SkipCaseBody() {
 // "switch" "(" %name ")" "{" { "case" N ":" body... } "}"
 MessageWindow::Outcome MessageWindow::DoSwitch() {
   std::int32_t value = 0;
-  if (!GetIntVariable(value, cursor_.Word(2))) return Return(kFail);
-  for (int i = 0; i < 5; ++i) cursor_.Step();
+  cursor_.Step();
+  cursor_.Step();
+  if (!GetIntVariable(value, cursor_.Word())) return Return(kFail);  // left on the name
+  for (int i = 0; i < 3; ++i) cursor_.Step();
   while (!cursor_.AtEnd()) {
     if (cursor_.Is("}")) return Advance(1);
     if (!cursor_.Is("case")) {
@@ -298,9 +305,14 @@ MessageWindow::Outcome MessageWindow::DoIf() {
       cursor_.Step();
       continue;
     }
+    // A missing variable fails with the position on its own word.
     std::int32_t left = 0, right = 0;
-    if (!ReadOperand(cursor_.Word(0), left) || !ReadOperand(cursor_.Word(2), right))
+    if (!ReadOperand(cursor_.Word(0), left)) return Return(kFail);
+    if (!ReadOperand(cursor_.Word(2), right)) {
+      cursor_.Step();
+      cursor_.Step();
       return Return(kFail);
+    }
     const std::string op = cursor_.Word(1);
     if (op == "==") condition = left == right;
     else if (op == ">=") condition = left >= right;
@@ -339,7 +351,14 @@ MessageWindow::Outcome MessageWindow::DoGoto() {
   if (!name.empty() && name[0] == '$' && !GetStringVariable(name, name)) return Return(kFail);
   if (!IsScriptPathWord(name)) return Return(kFail);
   SetResumeScriptName(name + ".Dat");
-  StartScript(GetResumeScriptName());
+  // A missing target ends the script: reloading the script with the jump in
+  // it would replay its pages before the jump for ever.
+  if (Failed(LoadScript(GetResumeScriptName(), false))) {
+    std::fprintf(stderr, "goto: script %s could not be read\n",
+                 platform::Cp932ToUtf8(scriptFolder_ + GetResumeScriptName()).c_str());
+    return Return(StopAtEnd());
+  }
+  ExecuteScript(0);
   return Return(depthExceeded_ ? kFail : kOk);
 }
 

@@ -66,9 +66,11 @@ MessageWindow::Outcome MessageWindow::DoMenu(bool buttons) {
     cursor_.SetPosition(start);  // stays on the failing word, as other failures do
     return Return(kFail);
   }
+  // Past "}" without the end test: a menu that ends the script stays open
+  // and holds it, as one in the middle does.
+  cursor_.Step();
   (buttons ? buttonMenuOpen_ : fontMenuOpen_) = 1;
-  const Outcome advanced = Advance(1);
-  return advanced.kind == Outcome::kReturn ? advanced : Return(kOk);
+  return Return(kOk);
 }
 
 // The block of a button menu, from its "{" to its closing "}" (where the

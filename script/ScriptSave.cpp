@@ -19,6 +19,23 @@ const char kTimeKey[] = "セーブ日時";
 const char kScriptKey[] = "現在のスクリプトファイル名";
 const char kVariablesKey[] = "変数情報";
 
+// A token file cannot hold an empty word, and leaving the value out would
+// make every reader take the next entry's "string" or "INT" as the value. So
+// a value made only of apostrophes (the empty one among them) is stored with
+// two more, and read back with two fewer: "" <-> '' and ' <-> '''. Every
+// other value is stored as it is.
+bool OnlyApostrophes(const std::string& value) {
+  return value.find_first_not_of('\'') == std::string::npos;
+}
+
+std::string StoredValue(const std::string& value) {
+  return OnlyApostrophes(value) ? value + "''" : value;
+}
+
+std::string ReadValue(const std::string& stored) {
+  return stored.size() >= 2 && OnlyApostrophes(stored) ? stored.substr(2) : stored;
+}
+
 size_t Find(const TokenList& tokens, const char* word, size_t from = 0) {
   for (size_t i = from; i < tokens.size(); ++i)
     if (tokens[i] == word) return i;
@@ -38,7 +55,7 @@ TokenList BuildScriptSaveTokens(const std::tm& t, const std::string& scriptName,
   for (const auto& [name, value] : variables.strings) {
     tokens.push_back("string");
     tokens.push_back(name);
-    tokens.push_back(value);
+    tokens.push_back(StoredValue(value));
   }
   for (const auto& [name, value] : variables.ints) {
     tokens.push_back("INT");
@@ -115,7 +132,7 @@ int MessageWindow::LoadScriptState(std::string saveName) {
     if (!isString && tokens[i] != "INT") continue;
     if (i + 2 >= tokens.size()) return 0;
     if (isString) {
-      strings[tokens[i + 1]] = tokens[i + 2];
+      strings[tokens[i + 1]] = ReadValue(tokens[i + 2]);
     } else {
       std::int32_t value = 0;
       if (!ScanInt(tokens[i + 2], value)) return 0;

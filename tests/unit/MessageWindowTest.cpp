@@ -2,6 +2,8 @@
 // the layers, the box and the sound, and how the App drives it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/SoundEffectManager.h"
 #include "platform/headless/HeadlessHost.h"
 #include "ScriptTestSupport.h"
@@ -364,6 +366,32 @@ TEST_F(MessageWindowTest, AnEmptyListEmptiesTheWindowAndResetsMenusAndFades) {
   window.RunTokens({"一", "二"}, 0);
   window.Continue();
   EXPECT_EQ(window.PageText(), "二");
+}
+
+// A scene left while its page still types (F12, F5, a shop's exit) must not
+// hold up the next one: whatever follows, decide ends a dialogue that has
+// nothing left to show.
+TEST_F(MessageWindowTest, APageLeftHalfTypedHoldsUpNoLaterDialogue) {
+  WriteScript("Ends.Dat", {"INT", "%x"});
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"the window emptied", [&] { window.RunTokens({}, 1); }},
+      {"emptied, then a missing script",
+       [&] {
+         window.RunTokens({}, 1);
+         window.StartScript("Missing.Dat");
+       }},
+      {"a missing script at once", [&] { window.StartScript("Missing.Dat"); }},
+      {"a script that ends at once", [&] { EXPECT_EQ(window.StartScript("Ends.Dat"), kFail); }},
+  };
+  for (const auto& [what, next] : cases) {
+    SCOPED_TRACE(what);
+    window.RunTokens({"あいうえおかきくけこ", "次"}, 0);
+    Step(3);
+    ASSERT_EQ(window.IsTyping(), 1);
+    next();
+    EXPECT_EQ(window.IsTyping(), 0);
+    EXPECT_EQ(window.Continue(), kFail);
+  }
 }
 
 // The App creates the window at start-up, empties it at every scene load and

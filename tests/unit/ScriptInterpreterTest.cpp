@@ -217,6 +217,26 @@ TEST_F(ScriptInterpreterTest, IfConditions) {
   }
 }
 
+TEST_F(ScriptInterpreterTest, AnUnknownOperatorLeavesTheConditionAsItWas) {
+  struct Case {
+    TokenList condition;
+    int taken;
+  };
+  const Case cases[] = {
+      {{"1", "==", "1", "&&", "1", "!=", "2"}, 1},
+      {{"1", "==", "2", "&&", "1", "!=", "2"}, 0},
+      {{"%a", ">", "2", "||", "%a", "=", "0", "&&", "%a", "=>", "9"}, 1},
+  };
+  for (const Case& c : cases) {
+    TokenList words{"INT", "%a", "=", "3", "INT", "%r", "=", "0", "if", "("};
+    words.insert(words.end(), c.condition.begin(), c.condition.end());
+    for (const char* w : {")", "{", "%r", "=", "1", "}", "終わり"}) words.push_back(w);
+    window.RunTokens(words, 0);
+    EXPECT_EQ(IntVariable("%r"), c.taken) << testing::PrintToString(c.condition);
+    EXPECT_EQ(window.PageText(), "終わり");
+  }
+}
+
 TEST_F(ScriptInterpreterTest, ATrueBlockRunsAllItsStatementsInOneCall) {
   window.RunTokens({"INT", "%r", "INT", "%s", "if", "(", "1", "==", "1", ")", "{", "一", "%r",
                     "=", "1", "二", "%s", "=", "2", "}", "三"},
@@ -229,6 +249,26 @@ TEST_F(ScriptInterpreterTest, ATrueBlockRunsAllItsStatementsInOneCall) {
 TEST_F(ScriptInterpreterTest, IfWithAMissingVariableFails) {
   window.RunTokens({"はじめ", "if", "(", "%nope", "==", "1", ")", "{", "}"}, 0);
   EXPECT_EQ(window.Continue(), kFail);
+}
+
+// The failure stays on the missing variable's own word, so the next decide
+// fails on it again instead of showing an operand as a page.
+TEST_F(ScriptInterpreterTest, AMissingVariableFailsOnItsOwnWord) {
+  const std::vector<TokenList> cases = {
+      {"頁", "if", "(", "%nope", "==", "1", ")", "{", "}", "後"},
+      {"頁", "if", "(", "1", "==", "%nope", ")", "{", "}", "後"},
+      {"頁", "INT", "%a", "if", "(", "%a", "==", "0", "&&", "2", "<", "%nope", ")", "{", "}", "後"},
+      {"頁", "switch", "(", "%nope", ")", "{", "}", "後"},
+  };
+  for (const TokenList& words : cases) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    window.RunTokens(words, 0);
+    EXPECT_EQ(Page(), kFail);
+    ASSERT_LT(window.Position(), words.size());
+    EXPECT_EQ(words[window.Position()], "%nope");
+    EXPECT_EQ(Page(), kFail);
+    EXPECT_EQ(window.PageText(), "頁");
+  }
 }
 
 TEST_F(ScriptInterpreterTest, SwitchCases) {
@@ -278,6 +318,71 @@ TEST_F(ScriptInterpreterTest, SkippedBodiesCountBracesButStopAtAnyCase) {
   EXPECT_EQ(window.PageText(), "後");
 }
 
+// A case body's first statement is tested against the words after "switch"
+// only: a switch there is a page, one further into the body is a switch.
+TEST_F(ScriptInterpreterTest, ASwitchFirstInACaseBodyIsAPage) {
+  const TokenList inner{"switch", "(", "%v", ")", "{", "case", "1", ":", "%r", "=", "9",
+                        "break", "}"};
+  struct Case {
+    TokenList before;  // the case body's words before the inner switch
+    int r;
+    const char* page;
+  };
+  const Case cases[] = {
+      {{"case", "1", ":"}, 0, "switch"},
+      {{"case", "2", ":", "case", "1", ":"}, 0, "switch"},
+      {{"case", "1", ":", "%r", "=", "1"}, 9, "後"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.before));
+    TokenList words{"INT", "%v", "=", "1", "INT", "%r", "switch", "(", "%v", ")", "{"};
+    words.insert(words.end(), c.before.begin(), c.before.end());
+    words.insert(words.end(), inner.begin(), inner.end());
+    for (const char* w : {"break", "}", "後"}) words.push_back(w);
+    window.RunTokens(words, 0);
+    EXPECT_EQ(IntVariable("%r"), c.r);
+    EXPECT_EQ(window.PageText(), c.page);
+  }
+}
+
+// A body that is passed over stops at the first "case", however deep in its
+// blocks; the label found there is examined like any other.
+TEST_F(ScriptInterpreterTest, APassedOverBodyStopsAtACaseAtAnyDepth) {
+  struct Case {
+    const char* value;
+    TokenList body;  // the switch's block after "{"
+    int r;
+    const char* page;
+  };
+  const Case cases[] = {
+      // The nested label matches: its body runs and its break ends the if.
+      {"2",
+       {"case", "1", ":", "if", "(", "1", "==", "1", ")", "{", "%r", "=", "1", "case", "2", ":",
+        "%r", "=", "2", "break", "}", "break", "}", "後"},
+       2, "後"},
+      // Two blocks deep: the break ends the inner if, and the outer if's "}"
+      // after it is taken as a page.
+      {"2",
+       {"case", "1", ":", "if", "(", "1", "==", "1", ")", "{", "if", "(", "1", "==", "1", ")",
+        "{", "case", "2", ":", "%r", "=", "2", "break", "}", "}", "break", "}", "後"},
+       2, "}"},
+      // The nested label does not match: passing over its body stops at the
+      // if's "}", which then closes the switch, and the later label is a page.
+      {"3",
+       {"case", "1", ":", "if", "(", "1", "==", "1", ")", "{", "case", "2", ":", "%r", "=", "2",
+        "break", "}", "case", "3", ":", "%r", "=", "3", "break", "}", "後"},
+       0, "case"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.body));
+    TokenList words{"INT", "%v", "=", c.value, "INT", "%r", "switch", "(", "%v", ")", "{"};
+    words.insert(words.end(), c.body.begin(), c.body.end());
+    window.RunTokens(words, 0);
+    EXPECT_EQ(IntVariable("%r"), c.r);
+    EXPECT_EQ(window.PageText(), c.page);
+  }
+}
+
 TEST_F(ScriptInterpreterTest, GotoStartsTheNamedScript) {
   WriteScript("Sub\\B.Dat", {"ここはB"});
   WriteScript("A.Dat", {"string", "$next", "=", "Sub\\B", "goto", "$next", "未到達"});
@@ -287,6 +392,34 @@ TEST_F(ScriptInterpreterTest, GotoStartsTheNamedScript) {
   EXPECT_EQ(GetResumeScriptName(), "Sub\\B.Dat");
   window.RunTokens({"goto", "$none"}, 0);
   EXPECT_EQ(window.Continue(), kFail);
+}
+
+// A jump to a missing file ends the script and says which file it wanted;
+// it never goes back to the script with the jump in it.
+TEST_F(ScriptInterpreterTest, AJumpToAMissingFileEndsTheScript) {
+  struct Case {
+    TokenList words;
+    Result started;  // StartScript's result
+  };
+  const Case cases[] = {
+      {{"goto", "Sub\\Missing"}, kFail},
+      {{"頁", "goto", "Sub\\Missing"}, kOk},
+      {{"string", "$to", "=", "Sub\\Missing", "頁", ".", "goto", "$to"}, kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    WriteScript("Jump.Dat", c.words);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(window.StartScript("Jump.Dat"), c.started);
+    Result r = kOk;
+    for (int i = 0; i < 5 && r == kOk; ++i) r = Page();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, kFail);
+    EXPECT_NE(err.find("GameData\\Text\\Sub\\Missing.Dat"), std::string::npos) << err;
+    EXPECT_EQ(window.IsRunning(), 0);
+    EXPECT_EQ(window.PageText(), "");
+    EXPECT_EQ(window.Continue(), kFail);
+  }
 }
 
 TEST_F(ScriptInterpreterTest, ScriptWordsThatLeaveTheScriptFolderAreRefused) {
@@ -386,9 +519,11 @@ TEST_F(ScriptInterpreterTest, AScriptThatJumpsToItselfEnds) {
   WriteScript("Ping.Dat", {"INT", "%p", "goto", "Pong"});
   WriteScript("Pong.Dat", {"if", "(", "1", "==", "1", ")", "{", "goto", "Ping", "}"});
   EXPECT_EQ(window.StartScript("Ping.Dat"), kFail);
-  // A jump to a missing file reloads the script with the jump in it.
+  // A jump to a missing file ends there, without loading this script again.
   WriteScript("Lost.Dat", {"goto", "Missing"});
+  testing::internal::CaptureStderr();
   EXPECT_EQ(window.StartScript("Lost.Dat"), kFail);
+  testing::internal::GetCapturedStderr();
   // The window works again afterwards.
   window.RunTokens({"頁"}, 0);
   EXPECT_EQ(window.PageText(), "頁");

@@ -123,6 +123,27 @@ TEST_F(ScriptMenusTest, AnOpenMenuHoldsTheScriptAndHidesTheBox) {
   EXPECT_EQ(window.MenuText()->Color() >> 24, 180u);
 }
 
+// A menu that is the script's last statement opens and holds the script
+// like any other: the call returns 0 and the script is still running.
+TEST_F(ScriptMenusTest, AMenuThatEndsTheScriptStaysOpen) {
+  TokenList buttons = ButtonBlock(nullptr, 1, 1, {1});
+  buttons.pop_back();  // no page after the block
+  const std::vector<TokenList> cases = {
+      buttons,
+      {"FontMenu", "{", "format", "1", "1", "menuitem", "{", "はい", "1", "$y", "}", "}"},
+  };
+  for (const TokenList& words : cases) {
+    SCOPED_TRACE(words[0]);
+    WriteScript("Menu.Dat", words);
+    EXPECT_EQ(window.StartScript("Menu.Dat"), kOk);
+    EXPECT_EQ(window.ButtonMenuOpen() + window.FontMenuOpen(), 1);
+    EXPECT_EQ(window.IsRunning(), 1);
+    EXPECT_EQ(window.Position(), words.size());
+    EXPECT_EQ(window.Continue(), kOk);
+    window.RunTokens({}, 1);
+  }
+}
+
 TEST_F(ScriptMenusTest, AButtonWithoutAPictureFailsTheDraw) {
   PutPicture("Yes.tga");
   window.RegisterPicture("項目1ボタン", "Yes.tga");

@@ -81,6 +81,30 @@ TEST_F(ScriptSaveTest, SaveNamesGivenByVariablesAndLoadRestores) {
   EXPECT_EQ(window.PageText(), "第二章\n\n");
 }
 
+// "string $x" without "=" holds "", a word no token file can store: the save
+// keeps three words an entry, and values of apostrophes alone come back whole.
+TEST_F(ScriptSaveTest, EmptyStringsAreSavedAndComeBackEmpty) {
+  WriteScript("Next.Dat", {"次"});
+  testing::internal::CaptureStderr();
+  window.RunTokens({"string", "$empty", "string", "$one", "=", "'", "string", "$two", "=", "''",
+                    "string", "$z", "=", "z", "Save", "Next", "savedata\\save1", "頁"},
+                   0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const TokenList saved = ReadSave("savedata\\save1");
+  ASSERT_GE(saved.size(), 10u);
+  EXPECT_EQ(TokenList(saved.begin() + 10, saved.end()),
+            (TokenList{"変数情報", "string", "$empty", "''", "string", "$one", "'''", "string",
+                       "$two", "''''", "string", "$z", "z"}));
+  for (auto& [name, value] : window.Variables().strings) value = "changed";
+  window.RunTokens({"Load", "savedata\\save1"}, 0);
+  EXPECT_EQ(window.CurrentScript(), "Next.Dat");
+  const auto& strings = window.Variables().strings;
+  EXPECT_EQ(strings.at("$empty"), "");
+  EXPECT_EQ(strings.at("$one"), "'");
+  EXPECT_EQ(strings.at("$two"), "''");
+  EXPECT_EQ(strings.at("$z"), "z");
+}
+
 TEST_F(ScriptSaveTest, TheSlotMenu) {
   PutSlot(2, BuildScriptSaveTokens(Jan13Of2003(), "A", {}));
   window.RunTokens({"SaveMenu", "引数", "頁"}, 0);

@@ -198,6 +198,25 @@ TEST_F(StorySceneTest, AMissingScriptEndsOnTheFirstDecide) {
   DecideToTheEnd();
 }
 
+// The prologue left while its page types, as F12 or F5 leaves it: the event
+// after it, with a script that is missing or ends at once, ends on decide.
+TEST_F(StorySceneTest, AStoryLeftMidPageLeavesNoLaterSceneStuck) {
+  WriteScript("Prologue\\Prologue1.Dat", {"ミオ：", "長い長い最初の頁がまだ打たれている途中", "次"});
+  WriteScript("Event\\Short.Dat", {"INT", "%x"});
+  Enter(SceneId::Prologue);
+  for (const char* eventScript : {"Missing.Dat", "Short.Dat"}) {
+    SCOPED_TRACE(eventScript);
+    app.ChangeScene(SceneId::Prologue);
+    ToScript();
+    Steps(3);
+    ASSERT_EQ(Window().IsTyping(), 1);
+    app.eventScript = eventScript;
+    app.ChangeScene(SceneId::Event);
+    ToScript();
+    DecideToTheEnd();
+  }
+}
+
 }  // namespace
 
 namespace {
