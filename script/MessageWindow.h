@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,7 @@ class MessageWindow {
   Outcome DoBreak();
   Outcome DoIf();
   Outcome DoGoto();
+  std::optional<Result> JumpTo(const std::string& fileName, const char* command);
   Outcome DoVariables(const std::string& word);
   Result DoPage();
   bool ReadOperand(const std::string& word, std::int32_t& value) const;

@@ -351,15 +351,21 @@ MessageWindow::Outcome MessageWindow::DoGoto() {
   if (!name.empty() && name[0] == '$' && !GetStringVariable(name, name)) return Return(kFail);
   if (!IsScriptPathWord(name)) return Return(kFail);
   SetResumeScriptName(name + ".Dat");
-  // A missing target ends the script: reloading the script with the jump in
-  // it would replay its pages before the jump for ever.
-  if (Failed(LoadScript(GetResumeScriptName(), false))) {
-    std::fprintf(stderr, "goto: script %s could not be read\n",
-                 platform::Cp932ToUtf8(scriptFolder_ + GetResumeScriptName()).c_str());
-    return Return(StopAtEnd());
-  }
-  ExecuteScript(0);
+  if (!JumpTo(GetResumeScriptName(), "goto")) return Return(kFail);
   return Return(depthExceeded_ ? kFail : kOk);
+}
+
+// Loads the script a "goto" or "Load" names and runs it until it waits. A
+// missing one ends the script with the jump: loading that again, as a scene's
+// failed start does, would replay its pages before the jump for ever.
+std::optional<Result> MessageWindow::JumpTo(const std::string& fileName, const char* command) {
+  if (Failed(LoadScript(fileName, false))) {
+    std::fprintf(stderr, "%s: script %s could not be read\n", command,
+                 platform::Cp932ToUtf8(scriptFolder_ + fileName).c_str());
+    StopAtEnd();
+    return std::nullopt;
+  }
+  return ExecuteScript(0);
 }
 
 // "INT" / "string" declarations and "$name =" / "%name =" assignments.

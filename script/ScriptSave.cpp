@@ -202,7 +202,10 @@ MessageWindow::Outcome MessageWindow::DoSaveCommand(const std::string& w) {
     SaveScriptState(cursor_.Word(1), cursor_.Word(2));
     return Advance(3);
   }
-  // "Load": a save that cannot be read whole starts nothing.
+  // "Load": a save that cannot be read whole starts nothing, and one whose
+  // script is missing ends the script.
   if (!LoadScriptState(cursor_.Word(1))) return Return(kFail);
-  return Return(StartScript(GetResumeScriptName()));
+  const std::optional<Result> result = JumpTo(GetResumeScriptName(), "Load");
+  if (!result) return Return(kFail);
+  return Return(Failed(*result) ? *result : kOk);  // as StartScript returns it
 }

@@ -192,6 +192,28 @@ TEST_F(ScriptSaveTest, AFailedSaveChangesNothingOnDisk) {
   EXPECT_FALSE(platform::GameFileExists("GameData\\Data\\PartsMasterE.Dat"));
 }
 
+// A save whose script is gone ends the script that loads it, with or without
+// a page before the "Load", and says which file it wanted.
+TEST_F(ScriptSaveTest, ALoadOfAMissingScriptEndsTheScript) {
+  PutSlot(1, BuildScriptSaveTokens(Jan13Of2003(), "Gone", {}));
+  for (const TokenList& words : {TokenList{"Load", "savedata\\save1"},
+                                 TokenList{"頁", "Load", "savedata\\save1"}}) {
+    SCOPED_TRACE(words[0]);
+    WriteScript("Loader.Dat", words);
+    testing::internal::CaptureStderr();
+    window.StartScript("Loader.Dat");
+    Result r = kOk;
+    for (int i = 0; i < 5 && r == kOk; ++i) {
+      TypeOut();
+      r = window.Continue();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, kFail);
+    EXPECT_NE(err.find("GameData\\Text\\Gone.Dat"), std::string::npos) << err;
+    EXPECT_EQ(window.IsRunning(), 0);
+  }
+}
+
 TEST_F(ScriptSaveTest, ALoadThatLeadsBackToItselfEnds) {
   PutSlot(1, BuildScriptSaveTokens(Jan13Of2003(), "Loop", {}));
   WriteScript("Loop.Dat", {"Load", "savedata\\save1"});
