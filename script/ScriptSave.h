@@ -8,7 +8,9 @@
 struct ScriptVariables;
 
 // A script save file's words: the save time, the script's name and every
-// variable, strings then ints, each in name (byte) order.
+// variable, strings then ints, each in name (byte) order. A string value made
+// only of apostrophes, the empty one among them, is stored with two more (the
+// reader takes them off again): a token file has no empty word.
 TokenList BuildScriptSaveTokens(const std::tm& savedAt, const std::string& scriptName,
                                 const ScriptVariables& variables);
 
