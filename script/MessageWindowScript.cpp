@@ -360,7 +360,7 @@ MessageWindow::Outcome MessageWindow::DoGoto() {
 // failed start does, would replay its pages before the jump for ever.
 std::optional<Result> MessageWindow::JumpTo(const std::string& fileName, const char* command) {
   if (Failed(LoadScript(fileName, false))) {
-    std::fprintf(stderr, "%s: script %s could not be read\n", command,
+    std::fprintf(stderr, "tessarin-grux: %s: script %s could not be read\n", command,
                  platform::Cp932ToUtf8(scriptFolder_ + fileName).c_str());
     StopAtEnd();
     return std::nullopt;
