@@ -136,18 +136,19 @@ TEST_F(DemoTextsTest, NoLineOfAPageStartsWhereALineMayNot) {
   const std::vector<std::string> scripts = DemoScripts(folder.Root() / "GameData/Text");
   ASSERT_GE(scripts.size(), 15u);
   for (const std::string& script : scripts) {
+    SCOPED_TRACE(platform::Cp932ToUtf8(script));
     const std::vector<std::string> pages = Pages(script);
-    EXPECT_FALSE(pages.empty()) << platform::Cp932ToUtf8(script);
+    EXPECT_FALSE(pages.empty());
     for (size_t p = 0; p < pages.size(); ++p) {
       const std::string fault = PageFault(pages[p]);
-      EXPECT_EQ(fault, "") << platform::Cp932ToUtf8(script) << ", page " << p + 1;
+      EXPECT_EQ(fault, "") << "page " << p + 1;
     }
   }
 }
 
-// The check itself, on pages made to break: the box cuts every 52 bytes.
+// The check itself, on small pages broken by hand.
 TEST(DemoTextsCheckTest, RefusesWhatALineMayNotStartWith) {
-  auto line = [](const char* text) { return std::string(text); };
+  using line = std::string;
   struct Case {
     std::string page;
     bool refused;
