@@ -189,14 +189,16 @@ Result App::StepGarageScene() {
       if (!KeysDue(keys)) break;
       if (Take(*this, ActionId::MoveForward)) g.currentMainButton.Previous(g.mainButtons);
       if (Take(*this, ActionId::MoveBack)) g.currentMainButton.Next(g.mainButtons);
-      if (Take(*this, ActionId::Decide) && g.currentMainButton) {
-        const std::string& label = g.currentMainButton->label;
-        if (label == "装備変更") ScenePhase = kEquipChange;
-        if (label == "出撃者変更") ScenePhase = kSortieQuestion;
-        if (label == "外に出る") {
-          ScenePhase = kFadeOut;
-          break;
+      // A decide leaves the key timer running, so the menu it opens may
+      // take its first key at once.
+      if (Take(*this, ActionId::Decide)) {
+        if (g.currentMainButton) {
+          const std::string& label = g.currentMainButton->label;
+          if (label == "装備変更") ScenePhase = kEquipChange;
+          if (label == "出撃者変更") ScenePhase = kSortieQuestion;
+          if (label == "外に出る") ScenePhase = kFadeOut;
         }
+        break;
       }
       keys.Restart();
       break;

@@ -5,17 +5,20 @@
 // the battle is built) to docs/ with TG_UPDATE_DOCS=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "tests/gl/GlFixture.h"
 #include "app/App.h"
+#include "engine/ActionMap.h"
 #include "engine/PopupMenu.h"
 #include "platform/Clock.h"
 #include "platform/GamePath.h"
 #include "platform/ImageWriter.h"
 #include "scenes/StageMenuSet.h"
+#include "script/MessageWindow.h"
 
 namespace {
 
@@ -38,6 +41,15 @@ int BrightPixels(const std::vector<std::uint32_t>& px, int x0, int y0, int x1, i
       const std::uint32_t c = Texel(px, x, y);
       n += ChR(c) > 200 && ChG(c) > 200 && ChB(c) > 200;
     }
+  return n;
+}
+
+// Pixels that differ between two pictures inside a box.
+int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int x0, int y0,
+              int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(600, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(800, x1); ++x) n += Texel(a, x, y) != Texel(b, x, y);
   return n;
 }
 
@@ -121,6 +133,70 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
     EXPECT_GT(BrightPixels(save, 100, 50, 240, 116), 40);   // the two choices
     EXPECT_GT(BrightPixels(save, 240, 40, 640, 140), 80);   // the three slots
     Keep(save, "savemenu.png", nullptr);  // docs/ shows it in play
+  }
+  platform::SetGameRoot(std::filesystem::current_path());
+}
+
+// The prologue, the event and the ending read page by page on the real
+// device, each page kept as story-<scene>-<page>.png in the build folder.
+// Wherever the inset picture shows, drawing the page without it changes no
+// pixel of a standing character's head.
+TEST_F(RoadScenesGlTest, TheStoryInsetCoversNoFace) {
+  using Part = MessageWindow::Part;
+  platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  {
+    App app(*host, nullptr);
+    ASSERT_TRUE(Succeeded(app.Create())) << app.FailedStep();
+    struct Story {
+      int scene;
+      const char* eventScript;
+      const char* name;
+    };
+    int insetPages = 0;
+    for (const Story& s : {Story{SceneId::Prologue, "", "prologue"}, Story{SceneId::Event, "Event1.txt", "event"},
+                           Story{SceneId::Ending, "", "ending"}}) {
+      SCOPED_TRACE(s.name);
+      app.liveGame = app.gameSlots[0];
+      app.eventScript = s.eventScript;
+      app.ChangeScene(s.scene);
+      MessageWindow& w = *app.messageWindow;
+      std::string kept;
+      int page = 0;
+      for (int i = 0; i < 20000 && app.SceneIndex == s.scene; ++i) {
+        // Decide is held only on a page already looked at.
+        app.InputState[ActionId::Decide] = !w.IsTyping() && w.PageText() == kept;
+        Steps(app, 1);
+        const bool typedOut = !w.IsTyping() && w.TypedCount() >= static_cast<int>(w.PageText().size());
+        if (app.SceneIndex != s.scene || app.ScenePhase != 2 || !typedOut || w.PageText().empty() ||
+            w.PageText() == kept)
+          continue;
+        kept = w.PageText();
+        ++page;
+        const auto shown = Picture(app);
+        Keep(shown, (std::string("story-") + s.name + "-" + std::to_string(page) + ".png").c_str(), nullptr);
+        Sprite* inset = w.SpriteOf(Part::k2dPoly1);
+        if (!inset || !inset->texture || inset->GetAlpha() == 0) continue;
+        ++insetPages;
+        const int alpha = inset->GetAlpha();
+        inset->SetAlpha(0);
+        ASSERT_EQ(app.RenderFrame(), kOk);  // the clock has not moved: no step, only a picture
+        const auto bare = Picture(app);
+        inset->SetAlpha(alpha);
+        for (Part layer : {Part::kLeft, Part::kCenter, Part::kRight, Part::kWideCenter}) {
+          const Sprite* l = w.SpriteOf(layer);
+          if (!l || !l->texture || l->textureName.find("Stand") == std::string::npos) continue;
+          // The head: the middle half of the picture's top third.
+          const int x = static_cast<int>(l->x), y = static_cast<int>(l->y);
+          const int wd = static_cast<int>(l->w), ht = static_cast<int>(l->h);
+          EXPECT_EQ(Differing(shown, bare, x + wd / 4, y, x + wd * 3 / 4, y + ht / 3), 0)
+              << "page " << page << ": the inset over " << l->textureName;
+        }
+      }
+      app.InputState[ActionId::Decide] = 0;
+      EXPECT_GE(page, 6);
+      EXPECT_NE(app.SceneIndex, s.scene);
+    }
+    EXPECT_GE(insetPages, 4);  // the prologue's map
   }
   platform::SetGameRoot(std::filesystem::current_path());
 }

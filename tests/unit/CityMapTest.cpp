@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,71 @@ TEST_F(CityMapTest, OffersUpToTheUnlockedStageOrEveryStage) {
   const StageMenuEntry& a = *Board().Menus().at(2);
   EXPECT_FLOAT_EQ(a.captionX, 200);
   EXPECT_FLOAT_EQ(a.captionY, 100);
+}
+
+// Where each menu of the board stands: the caption cursor beside its name,
+// the frame under it, sized by the items and the row height, and the first
+// text inset from the frame's corner.
+TEST_F(CityMapTest, EachMenuHasItsFrameAndInsets) {
+  EnterCityMap();
+  FadeIn();
+  struct Geometry {
+    int id;
+    float x, y;  // the caption
+    float insetX, insetY, width, rowHeight;
+    int items;
+  };
+  const Geometry menus[] = {{1, 370, 400, 13, 10, 150, 30, 3},
+                            {2, 200, 100, 13, 8, 110, 33, 3},    // A: unlocked 3
+                            {3, 300, 150, 13, 8, 110, 33, 5}};   // B: every stage
+  for (const Geometry& g : menus) {
+    SCOPED_TRACE(g.id);
+    Board().SelectMenu(g.id);
+    Board().Open();
+    PopupMenu& menu = *Board().Menus().at(g.id)->menu;
+    PopupMenu::DrawReport report;
+    menu.AttachDrawReport(&report);
+    Board().Draw();
+    menu.AttachDrawReport(nullptr);
+    Board().Cancel();
+
+    EXPECT_FLOAT_EQ(Board().Cursor()->x, g.x - 30);
+    EXPECT_FLOAT_EQ(Board().Cursor()->y, g.y - 6);
+    ASSERT_EQ(report.frames.size(), 1u);
+    const PopupMenu::DrawnQuad& f = report.frames[0];
+    EXPECT_FLOAT_EQ(f.x, g.x);
+    EXPECT_FLOAT_EQ(f.y, g.y + 20);
+    EXPECT_FLOAT_EQ(f.z, 0.9f);
+    EXPECT_FLOAT_EQ(f.w, g.width);
+    EXPECT_FLOAT_EQ(f.h, g.items * g.rowHeight);
+    ASSERT_EQ(report.texts.size(), static_cast<size_t>(g.items));
+    const TextRect& r = report.texts[0].rect;
+    EXPECT_EQ(r.left, static_cast<int>(g.x + g.insetX));
+    EXPECT_EQ(r.top, static_cast<int>(g.y + 20 + g.insetY));
+    EXPECT_EQ(r.right, static_cast<int>(g.x + g.width - g.insetX));
+    EXPECT_EQ(r.bottom, static_cast<int>(g.y + 20 + f.h - g.insetY));
+  }
+}
+
+// The caption cursor blinks 10 steps of alpha every 0.03 s: stepped every
+// 7 ms, it moves every fifth step.
+TEST_F(CityMapTest, TheCaptionCursorBlinksEveryThreeHundredthsOfASecond) {
+  EnterCityMap();
+  FadeIn();
+  std::vector<int> changes;  // the milliseconds at which the alpha moved
+  int last = Board().GetAlpha();
+  for (int ms = 7; ms <= 7 * 40; ms += 7) {
+    clock.Advance(7);
+    ASSERT_EQ(app.StepStageSelectScene(), kOk);
+    const int alpha = Board().GetAlpha();
+    if (alpha != last) {
+      EXPECT_EQ(std::abs(alpha - last), 10);
+      changes.push_back(ms);
+    }
+    last = alpha;
+  }
+  ASSERT_GE(changes.size(), 5u);
+  for (size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 35) << i;
 }
 
 TEST_F(CityMapTest, FadesInThenUpAndDownVisitOnlyTheOpenPlaces) {

@@ -124,6 +124,29 @@ TEST_F(GarageTest, CancelInTheSortieChangeReturnsToTheMainMenu) {
   EXPECT_EQ(SortieFlags(), 1);
 }
 
+// A decide in the main menu does not restart the key timer: the pilot list
+// it opens takes a key in the very next step.
+TEST_F(GarageTest, TheMenuADecideOpensTakesAKeyAtOnce) {
+  struct Case {
+    int downs;
+    int phase;
+  };
+  for (const Case& c : {Case{0, kTankChoice}, Case{1, kSortieChoice}}) {
+    SCOPED_TRACE(c.downs);
+    if (started) app.ChangeScene(SceneId::Garage);
+    else Enter(SceneId::Garage);
+    ToMainMenu();
+    Choose(c.downs);
+    ASSERT_EQ(app.ScenePhase, c.phase);
+    const TankRecord* first = Garage().currentPilot->tank;
+    app.InputState[ActionId::MoveBack] = 1;
+    Steps(1);
+    EXPECT_EQ(app.InputState[ActionId::MoveBack], 0);
+    EXPECT_NE(Garage().currentPilot->tank, first);
+    app.InputState[ActionId::MoveBack] = 0;
+  }
+}
+
 TEST_F(GarageTest, ThePauseLeftByTheLeaveKeyDoesNotCarryIntoTheNextVisit) {
   Enter(SceneId::Garage);
   MakeSortie(1);

@@ -100,6 +100,48 @@ TEST_F(SaveMenuTest, ListsTheSlotsWithTheirDatesAndSavesIntoOne) {
   EXPECT_EQ(app.SceneIndex, SceneId::CityMap);  // no next stage file
 }
 
+// The choice and the slot list: each frame where it stands and how big, and
+// where its first text starts. The list opens to the right of the choice,
+// 28 pixels higher.
+TEST_F(SaveMenuTest, BothTablesHaveTheirFramesAndInsets) {
+  EnterSaveMenu();
+  FadeIn();
+  struct Geometry {
+    float x, y, insetX, insetY, width, rowHeight;
+    int items;
+  };
+  const Geometry table1{100, 50, 10, 10, 140, 33, 2};
+  const Geometry table2{240, 22, 32, 8, 400, 29, 3};
+  PopupMenu::DrawReport report;
+  Menu().AttachDrawReport(&report);
+  Steps(1);
+  const size_t frames1 = report.frames.size();
+  Tap(A::MoveBack);
+  ASSERT_TRUE(Press(A::Decide));
+  Steps(1);
+  Menu().AttachDrawReport(nullptr);
+  ASSERT_EQ(frames1, 1u);
+  ASSERT_EQ(report.frames.size(), 2u);
+  ASSERT_EQ(report.texts.size(), 5u);
+  size_t firstText = 0;
+  for (size_t t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    const Geometry& g = t == 0 ? table1 : table2;
+    const PopupMenu::DrawnQuad& f = report.frames[t];
+    EXPECT_FLOAT_EQ(f.x, g.x);
+    EXPECT_FLOAT_EQ(f.y, g.y);
+    EXPECT_FLOAT_EQ(f.w, g.width);
+    EXPECT_FLOAT_EQ(f.h, g.items * g.rowHeight);
+    const TextRect& r = report.texts[firstText].rect;
+    EXPECT_EQ(r.left, static_cast<int>(g.x + g.insetX));
+    EXPECT_EQ(r.top, static_cast<int>(g.y + g.insetY));
+    EXPECT_EQ(r.right, static_cast<int>(g.x + g.width - g.insetX));
+    EXPECT_EQ(r.bottom, static_cast<int>(g.y + f.h - g.insetY));
+    firstText += static_cast<size_t>(g.items);
+  }
+  EXPECT_EQ(report.texts[2].text, "Data1:None");
+}
+
 TEST_F(SaveMenuTest, AHeldDecideActsOnceAndWritesNothing) {
   EnterSaveMenu();
   FadeIn();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/Records.h"
 #include "engine/MeshObject.h"
@@ -111,6 +112,33 @@ TEST_F(ShopTest, CustomizingFromLevelOneToTheMaximumAndOnceMore) {
   EXPECT_EQ(gatling->level, 3);
   EXPECT_EQ(app.money, 7700);
   EXPECT_EQ(OwnershipProblems(app.liveGame), "");
+}
+
+// The models of the grid keep turning, 2 degrees a step, while the price
+// question stands over them, in both shops.
+TEST_F(ShopTest, TheGridKeepsTurningDuringThePriceQuestion) {
+  for (int scene : {SceneId::CustomizeShop, SceneId::PartsShop}) {
+    SCOPED_TRACE(scene);
+    if (started) {
+      app.money = 10000;
+      app.ChangeScene(scene);
+      ASSERT_TRUE(InPhase(1));
+      for (int i = 0; i < 5 && app.ScenePhase == 1; ++i) Page();
+      ASSERT_EQ(app.ScenePhase, kCategories);
+    } else {
+      ToCategories(scene, 10000);
+    }
+    Choose(0);
+    Press(ActionId::Decide);
+    ASSERT_EQ(app.ScenePhase, kPriceQuestion);
+    ASSERT_FALSE(Shop().partsGrid.empty());
+    std::vector<float> before;
+    for (const auto& [id, entry] : Shop().partsGrid) before.push_back(entry.rotation.y);
+    Steps(3);
+    ASSERT_EQ(app.ScenePhase, kPriceQuestion);
+    size_t i = 0;
+    for (const auto& [id, entry] : Shop().partsGrid) EXPECT_FLOAT_EQ(entry.rotation.y, before[i++] + 6);
+  }
 }
 
 TEST_F(ShopTest, TheAnswerNoAndCancelChangeNothing) {

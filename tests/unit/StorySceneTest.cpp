@@ -140,6 +140,28 @@ TEST_F(StorySceneTest, AHeldDecideTurnsAPageAtMostOnceATenthOfASecond) {
   EXPECT_LE(turns.size(), 10u);
 }
 
+// The key timer restarts at every look, decide or not: a press after a pause
+// waits for the next tenth of a second like a held key.
+TEST_F(StorySceneTest, TheKeyTimerRestartsAtEveryLookWithOrWithoutDecide) {
+  TokenList pages;
+  for (int i = 0; i < 40; ++i) {
+    pages.push_back("頁");
+    pages.push_back(".");
+  }
+  WriteScript("Prologue\\Prologue1.Dat", pages);
+  Enter(SceneId::Prologue);
+  ToScript();
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    HoldDecide(held);
+    for (int i = 0; i < 30; ++i) {
+      Steps(1);
+      ASSERT_EQ(app.ScenePhase, 2);
+      EXPECT_LT(app.sceneTimers[1].Elapsed(), 0.1f) << "step " << i;
+    }
+  }
+}
+
 TEST_F(StorySceneTest, ThePrologueEndsOnTheCityMap) {
   WriteScript("Prologue\\Prologue1.Dat", {"一", ".", "二"});
   Enter(SceneId::Prologue);
