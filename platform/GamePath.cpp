@@ -1,9 +1,12 @@
 #include "platform/GamePath.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -137,6 +140,61 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
   bytes.clear();
   auto p = ResolveExisting(gamePath);
   return p && ReadWholeFile(*p, bytes);
+}
+
+ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
+                            std::string& why) {
+  bytes.clear();
+  why.clear();
+  auto p = ResolveExisting(gamePath);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return ReadResult::Missing;
+  const auto unreadable = [&](int error) {
+    bytes.clear();
+    why = std::string("cannot be read: ") + std::strerror(error);
+    return ReadResult::Unreadable;
+  };
+  const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unreadable(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return unreadable(error);
+  }
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) {
+    ::close(fd);
+    why = "is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(size) +
+          "); no file of the game is that large";
+    return ReadResult::TooLarge;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  for (;;) {
+    // One byte past the size seen: a file that grows meanwhile is still held to the limit.
+    if (done == bytes.size()) {
+      if (bytes.size() > maxBytes) break;
+      bytes.resize(bytes.size() + 1);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return unreadable(error);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done > maxBytes) {
+    bytes.clear();
+    why = "is larger than " + std::to_string(maxBytes) + " bytes; no file of the game is that large";
+    return ReadResult::TooLarge;
+  }
+  bytes.resize(done);
+  return ReadResult::Ok;
 }
 
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes) {
