@@ -53,6 +53,11 @@ ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, s
 // returned.
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes);
 
+// Removes what a replacement of the file killed midway left in its folder:
+// "<name>.tmp<pid>" files whose process is gone (a running game's own write
+// is left alone).
+void RemoveStaleTemporaries(const std::string& gamePath);
+
 // The same for a file outside the game folder, named by its real path (the
 // player's configuration files).
 bool WriteFileAtomic(const std::filesystem::path& target, const std::string& bytes);

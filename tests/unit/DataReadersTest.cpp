@@ -1,4 +1,8 @@
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -830,7 +834,13 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   for (const char* step : {"open", "write", "sync", "close", "rename"}) {
     const std::tm before = app.liveGame.saveTime;
     platform::SetWriteFaultInjector([step](const char* s) { return std::string(s) == step; });
+    testing::internal::CaptureStderr();
     EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0) << step;
+    // The message says why, as the system gave it.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "SaveData1.Dat: the game could not be saved: " + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << step;
     platform::SetWriteFaultInjector(nullptr);
     EXPECT_EQ(FileBytes("GameData/Save/SaveData1E.Dat"), good) << step;
     EXPECT_EQ(app.liveGame.saveTime.tm_sec, before.tm_sec);
@@ -848,6 +858,39 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   ASSERT_TRUE(ParseSaveData(tokens, app.partsMaster, back, s, r)) << r.error;
   EXPECT_EQ(back.money, 4321);
   EXPECT_EQ(BuildSaveTokens(back, 4321), BuildSaveTokens(app.liveGame, 4321));
+}
+
+// A save killed midway leaves "<slot>.tmp<pid>"; reading or writing the
+// slots removes those whose game is gone.
+TEST_F(AppDataTest, StaleTemporaryFilesOfTheSlotsAreRemoved) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+  struct Case {
+    std::string file;
+    bool kept;
+  };
+  const Case cases[] = {{"SaveData1E.Dat.tmp" + gone, false},
+                        {"SaveData3E.Dat.tmp" + gone, false},
+                        {"SaveData2E.Dat.tmp" + alive, true},  // a game that is writing it now
+                        {"SaveData2E.Dat.tmpx" + gone, true},  // not what a write leaves
+                        {"OtherE.Dat.tmp" + gone, true},
+                        {"InitDataE.Dat.tmp" + gone, true}};  // the game never writes it
+  WriteMasters();
+  for (const Case& c : cases) PutFile("GameData/Save/" + c.file, "cut short");
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(root / "GameData/Save" / c.file), c.kept) << c.file;
+  // Writing a slot clears its own litter only.
+  PutFile("GameData/Save/SaveData1E.Dat.tmp" + gone, "cut short");
+  PutFile("GameData/Save/SaveData2E.Dat.tmp" + gone, "cut short");
+  app.liveGame = app.gameSlots[0];
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), 1);
+  EXPECT_FALSE(std::filesystem::exists(root / "GameData/Save" / ("SaveData2E.Dat.tmp" + gone)));
+  EXPECT_TRUE(std::filesystem::exists(root / "GameData/Save" / ("SaveData1E.Dat.tmp" + gone)));
 }
 
 TEST_F(AppDataTest, LoadStageRecordsProgressAndModels) {
