@@ -226,7 +226,8 @@ bool DecodePng(const std::string& bytes, DecodedImage& out, Check& check) {
     png_destroy_read_struct(&png, &info, nullptr);
     return check.Refuse(pngWhy.empty() ? std::string("its PNG data is damaged") : pngWhy);
   }
-  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  // libpng's own guard, above ours so that ours gives the reason.
+  png_set_user_limits(png, 65535, 65535);
   png_set_chunk_malloc_max(png, 8u << 20);
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
