@@ -93,7 +93,7 @@ void NoteMissingPortraits(const PortraitPairs& pairs, const std::function<bool(c
   constexpr std::size_t kNamed = 3;
   std::size_t missing = 0;
   for (const auto& [speaker, texture] : pairs) {
-    if (exists(texture)) continue;
+    if (texture == "Nothing" || exists(texture)) continue;  // "Nothing": a speaker without a face
     if (++missing <= kNamed)
       report.notes.push_back("the portrait " + texture + " of " + speaker + " is not in GameData\\Texture\\");
   }

@@ -271,7 +271,7 @@ TEST(PortraitTest, PortraitsThatAreNotThereAreNamedAFewThenCounted) {
     return p;
   };
   const Case cases[] = {
-      {"all there", {{"カイト", "Face1.tga"}}, {}},
+      {"all there", {{"カイト", "Face1.tga"}, {"Nothing", "Nothing"}}, {}},
       {"one not there", {{"カイト", "Face1.tga"}, {"ミナ", "Face9.tga"}},
        {"the portrait Face9.tga of ミナ is not in GameData\\Texture\\"}},
       {"random bytes", many(5),
