@@ -49,6 +49,7 @@ Result TokenFile::ReadTokens(std::string path, TokenList* tokens) {
 
 bool TokenFile::TokensFromBytes(const std::string& bytes, TokenList* tokens) {
   tokens->clear();
+  problem.clear();
   note.clear();
   // Counted first, so that a file of one-byte tokens is refused before its
   // list is built.

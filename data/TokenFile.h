@@ -27,8 +27,9 @@ class TokenFile {
   // kMaxTokens tokens (counted before any is kept).
   bool TokensFromBytes(const std::string& bytes, TokenList* tokens);
 
-  // Why the last read failed, and what it read but could not use as written
-  // (a comment never closed); both empty after a clean read.
+  // Why the last read failed (empty when it did not, or when the file is
+  // missing), and what the last read that worked could not use as written
+  // (a comment never closed; empty when there was nothing).
   const std::string& Problem() const { return problem; }
   const std::string& Note() const { return note; }
 

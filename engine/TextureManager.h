@@ -37,7 +37,8 @@ std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
                                               const std::string& gamePath, bool colourKey);
 
 // The decoded texels of all the textures held at once stay within this: the
-// game's own take a few MB, and a header that lies must not cost gigabytes.
+// textures of a whole campaign take some tens of MB, and a header that lies
+// must not cost gigabytes.
 // A texture that would pass it is refused before it is decoded.
 inline constexpr std::size_t kTextureBudgetBytes = std::size_t{192} << 20;
 // Bytes counted against the budget now (4 per texel of every texture made by
