@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "engine/MusicPlayer.h"
 #include "engine/SoundEffectManager.h"
+#include "platform/Clock.h"
 #include "platform/GamePath.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHost.h"
@@ -410,6 +411,8 @@ TEST(FadeMusicVolumeTest, OneStepPerCall) {
 // The App's part: scene loads set the volumes, scene releases forget the
 // sounds, and the end of a piece comes back through the message queue.
 TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
   AudioFolder folder;
   headless::HeadlessHost host;
   HeadlessAudio audio;
@@ -437,6 +440,7 @@ TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
     EXPECT_EQ(app.musicPlayer->GetVolume(), -500);
 
     ASSERT_EQ(app.musicPlayer->Play("Title.mid"), kOk);
+    clock.Advance(60000);
     audio.EndPiece();  // what the audio thread does at the end of the piece
     EXPECT_EQ(audio.musicStarts.size(), 1u);
     int exitCode = 0;
