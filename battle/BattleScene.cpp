@@ -11,6 +11,7 @@
 #include "battle/EnergyGauge.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
+#include "data/DataReaders.h"
 #include "engine/MeshObject.h"
 #include "engine/NumberDisplay.h"
 #include "engine/ScreenObject.h"
@@ -154,6 +155,9 @@ Result App::LoadBattleScene() {
   }
   b.stageObject->SetMesh(stage.stageModel);
   if (!b.stageObject->GetD3DXMesh()) return fail("the stage model " + stage.stageModel + " does not load");
+  std::string farOut;
+  if (!StagePositionsCanBeFought(stage, b.stageObject->boxMin, b.stageObject->boxMax, farOut))
+    return fail(farOut);
 
   b.skyBoard->SetTexture("Skyboard1.bmp");
   b.hpDisplay->SetTexture("Number1.tga");

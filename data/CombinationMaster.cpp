@@ -25,6 +25,7 @@ bool ParseCombinationMaster(const TokenList& tokens, CombinationTable& table, Re
     c.Take(model);
     table.emplace(std::move(key), std::move(model));  // the first model of a key wins
   }
+  if (tokens.empty()) report.notes.push_back("holds no entry: no tank can be assembled");
   return true;
 }
 

@@ -23,10 +23,14 @@ bool App::DataFileExists(const std::string& path) const {
 
 bool App::ReadDataFile(const std::string& path, TokenList& tokens, bool missingIsFine) {
   tokens.clear();
-  if (tokenFile && Succeeded(tokenFile->ReadTokens(path, &tokens))) return true;
+  if (tokenFile && Succeeded(tokenFile->ReadTokens(path, &tokens))) {
+    if (!tokenFile->Note().empty()) Print(path, tokenFile->Note());
+    return true;
+  }
   const bool exists = DataFileExists(path);
   if (!exists && missingIsFine) return false;
-  ReportDataProblem(path, exists ? "cannot be read" : "is missing");
+  const std::string why = tokenFile ? tokenFile->Problem() : std::string();
+  ReportDataProblem(path, !exists ? "is missing" : why.empty() ? "cannot be read" : why);
   return false;
 }
 

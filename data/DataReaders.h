@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& rep
 // Portrait master: speaker name and texture file pairs, in file order.
 using PortraitPairs = std::vector<std::pair<std::string, std::string>>;
 bool ParsePortraitMaster(const TokenList& tokens, PortraitPairs& pairs, ReadReport& report);
+// Notes the portraits whose texture `exists` does not find.
+void NoteMissingPortraits(const PortraitPairs& pairs, const std::function<bool(const std::string&)>& exists,
+                          ReadReport& report);
 
 // The values a token that is no number stands for: the previous integer read
 // (all integers of the save files share one) and the previous money.
@@ -45,6 +49,14 @@ TokenList BuildSaveTokens(const GameRecord& game, std::int32_t money);
 // the event script named by the next-cycle word goes to `eventScript`.
 bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRecord& stage,
                     std::string& eventScript, ReadReport& report);
+// Whether every position of the stage lies where it can be fought: each
+// tank's start and route point within twice the reach of the stage model
+// (its box, placed at its 位置 and turned any way) and 100 more. False, with
+// `why` naming the key, for a position beyond it (a tank that would float or
+// fall for the whole battle, or stand outside the walls).
+bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelMin,
+                               const gfx::Vec3& modelMax, std::string& why);
+
 // What reading a stage records in the live game: the flags telling whether
 // its opening and ending were seen, and the highest stage started.
 void ApplyStageProgress(const StageRecord& stage, GameRecord& live, std::int32_t& openingSeen,

@@ -2,6 +2,7 @@
 #include "data/DataReaders.h"
 #include "data/TextCipher.h"
 #include "data/TokenCursor.h"
+#include "platform/GamePath.h"
 #include "script/MessageWindow.h"
 
 bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& report) {
@@ -64,8 +65,14 @@ bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& rep
                      "マップアイテム位置, 最大ステージ数";
       return false;
     }
-    items.emplace(item.tabStop, item);  // the first place of a tab stop wins
+    // The first place of a tab stop wins.
+    const auto [it, added] = items.emplace(item.tabStop, item);
+    if (!added)
+      report.notes.push_back("タブストップ番号 " + std::to_string(item.tabStop) + " of " + item.name +
+                             " is " + it->second.name + "'s already; " + item.name + " is left out");
   }
+  if (items.empty())
+    report.notes.push_back("holds no place (no record ／／ ... ／／): the city map shows none");
   return true;
 }
 
@@ -75,7 +82,25 @@ bool ParsePortraitMaster(const TokenList& tokens, PortraitPairs& pairs, ReadRepo
     return false;
   }
   for (size_t i = 0; i + 1 < tokens.size(); i += 2) pairs.emplace_back(tokens[i], tokens[i + 1]);
+  if (pairs.empty()) report.notes.push_back("holds no speaker: no portrait is shown");
   return true;
+}
+
+void NoteMissingPortraits(const PortraitPairs& pairs, const std::function<bool(const std::string&)>& exists,
+                          ReadReport& report) {
+  // A damaged file makes a "texture" of every other token: named up to a
+  // few, then counted, so that the message stays readable.
+  constexpr std::size_t kNamed = 3;
+  std::size_t missing = 0;
+  for (const auto& [speaker, texture] : pairs) {
+    if (texture == "Nothing" || exists(texture)) continue;  // "Nothing": a speaker without a face
+    if (++missing <= kNamed)
+      report.notes.push_back("the portrait " + texture + " of " + speaker + " is not in GameData\\Texture\\");
+  }
+  if (missing > kNamed)
+    report.notes.push_back(std::to_string(missing - kNamed) + " more of its " + std::to_string(pairs.size()) +
+                           " portraits are not there either" +
+                           (missing == pairs.size() ? " (none is: is the file damaged?)" : ""));
 }
 
 int App::LoadMapItems() {
@@ -96,6 +121,10 @@ int App::LoadPortraitMaster() {
   ReadReport report;
   PortraitPairs pairs;
   const bool ok = ParsePortraitMaster(tokens, pairs, report);
+  if (ok)
+    NoteMissingPortraits(pairs, [](const std::string& texture) {
+      return platform::GameFileExists("GameData\\Texture\\" + texture);
+    }, report);
   ReportDataFile(portraitMasterPath, report);
   if (!ok) return 0;
   for (const auto& [speaker, texture] : pairs) {

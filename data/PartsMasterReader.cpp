@@ -82,6 +82,10 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
         if (!haveMaxLevel) return Fail(report, c, "カスタマイズ価格 comes before カスタマイズ上限");
         const std::int64_t count = n > 0 ? n - 1 : 0;
         bool negative = false;
+        if (static_cast<std::uint64_t>(count) > c.Remaining())
+          return Fail(report, c, "カスタマイズ価格 needs " + std::to_string(count) + " prices, one per level " +
+                                     "below カスタマイズ上限 " + std::to_string(n) + ", and the file holds only " +
+                                     std::to_string(c.Remaining()) + " more tokens");
         if (!ReadLevels(c, part->customizePrices, count, priceScratch, static_cast<size_t>(n), &negative))
           return Fail(report, c, "カスタマイズ価格 runs past the end of the file");
         // A negative price would pay the player for a purchase.
@@ -105,6 +109,11 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
         }
       }
       if (levels && !haveMaxLevel) return Fail(report, c, key + " comes before カスタマイズ上限");
+      // A level count the rest of the file cannot hold is the count's fault.
+      if (levels && static_cast<std::uint64_t>(n) > c.Remaining())
+        return Fail(report, c, key + " needs " + std::to_string(n) + " values, one per level up to " +
+                                   "カスタマイズ上限 " + std::to_string(n) + ", and the file holds only " +
+                                   std::to_string(c.Remaining()) + " more tokens");
       if (levels && !ReadLevels(c, *levels, n, levelScratch, static_cast<size_t>(n) + 1))
         return Fail(report, c, key + " runs past the end of the file");
     }

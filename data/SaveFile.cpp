@@ -1,10 +1,14 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/App.h"
 #include "data/DataReaders.h"
 #include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 #include "data/TokenFile.h"
+#include "platform/Cp932.h"
+#include "platform/GamePath.h"
 
 namespace {
 
@@ -206,6 +210,7 @@ int App::LoadSaveSlots() {
   int result = 1;
   for (size_t slot = 0; slot < gameSlots.size(); ++slot) {
     const std::string& path = saveFilePaths[slot];
+    if (slot != 0 && tokenFile) platform::RemoveStaleTemporaries(tokenFile->DiskName(path));
     GameRecord game;
     TokenList tokens;
     // A missing save slot is an empty slot; the initial data must be there.
@@ -234,9 +239,16 @@ int App::WriteSaveData(std::string path) {
   std::tm local{};
   if (localtime_r(&now, &local)) liveGame.saveTime = local;
   TokenList tokens = BuildSaveTokens(liveGame, money);
+  if (tokenFile) platform::RemoveStaleTemporaries(tokenFile->DiskName(path));
+  errno = 0;
   if (!tokenFile || Failed(tokenFile->WriteTokens(path, &tokens))) {
+    const int error = errno;
     liveGame.saveTime = before;
-    std::fprintf(stderr, "tessarin-grux: %s: the game could not be saved\n", path.c_str());
+    std::string why = !tokenFile ? "no token file" : error != 0 ? std::strerror(error)
+                      : !platform::ResolveForWrite(tokenFile->DiskName(path)) ? "its folder is missing"
+                                                                               : "the save holds a name it cannot keep";
+    std::fprintf(stderr, "tessarin-grux: %s: the game could not be saved: %s\n",
+                 platform::Cp932ToUtf8(path).c_str(), why.c_str());
     return 0;
   }
   return 1;

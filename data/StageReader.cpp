@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+
 #include "app/App.h"
 #include "data/DataReaders.h"
 #include "data/ReaderSupport.h"
@@ -209,6 +212,39 @@ bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRec
   for (const auto& [pilot, enemy] : stage.enemies)
     if (!enemy->weapon || !enemy->body || !enemy->caterpillar)
       return Fail(report, c, "the enemy " + pilot + " does not carry all three parts");
+  return true;
+}
+
+bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelMin,
+                               const gfx::Vec3& modelMax, std::string& why) {
+  const auto length = [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); };
+  const gfx::Vec3& at = stage.stagePosition;
+  // Any point of the model, turned any way about its origin, lies within
+  // `reach` of the model's position.
+  const double reach = length((modelMin.x + modelMax.x) / 2.0, (modelMin.y + modelMax.y) / 2.0,
+                              (modelMin.z + modelMax.z) / 2.0) +
+                       length(modelMax.x - modelMin.x, modelMax.y - modelMin.y, modelMax.z - modelMin.z) / 2.0;
+  const double allowed = 2 * reach + 100;
+  const auto text = [](const gfx::Vec3& v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g %g %g", v.x, v.y, v.z);
+    return std::string(buf);
+  };
+  const auto check = [&](const gfx::Vec3& p, const std::string& key) {
+    const double d = length(double{p.x} - at.x, double{p.y} - at.y, double{p.z} - at.z);
+    if (std::isfinite(d) && d <= allowed) return true;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, " lies %g from the stage model at 位置 %s, which reaches no further than %g",
+                  d, text(at).c_str(), reach);
+    why = key + " " + text(p) + buf;
+    return false;
+  };
+  if (!check(stage.playerPosition, "the player's 位置")) return false;
+  for (const auto& [pilot, enemy] : stage.enemies) {
+    if (!check(enemy->position, "位置 of the enemy " + pilot)) return false;
+    for (const gfx::Vec3& point : enemy->route)
+      if (!check(point, "a route point of the enemy " + pilot)) return false;
+  }
   return true;
 }
 

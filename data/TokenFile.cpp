@@ -14,35 +14,58 @@ std::string TokenFile::DiskName(const std::string& path) const {
   return path.substr(0, dot) + 'E' + path.substr(dot);
 }
 
-void RemoveComments(TokenList& tokens) {
-  TokenList kept;
-  kept.reserve(tokens.size());
-  bool inComment = false;
-  for (std::string& token : tokens) {
-    if (inComment) {
-      if (token == "*/") inComment = false;
-    } else if (token == "/*") {
-      inComment = true;
+std::size_t RemoveComments(TokenList& tokens) {
+  // In place: a file's tokens are never held twice.
+  std::size_t kept = 0, opened = kNoOpenComment;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (opened != kNoOpenComment) {
+      if (tokens[i] == "*/") opened = kNoOpenComment;
+    } else if (tokens[i] == "/*") {
+      opened = i;
     } else {
-      kept.push_back(std::move(token));
+      if (kept != i) tokens[kept] = std::move(tokens[i]);
+      ++kept;
     }
   }
-  tokens = std::move(kept);
+  tokens.resize(kept);
+  return opened;
 }
 
 Result TokenFile::ReadTokens(std::string path, TokenList* tokens) {
+  problem.clear();
+  note.clear();
   if (!tokens) return kFail;
   tokens->clear();
   const std::string name = DiskName(path);
-  if (name.empty()) return kFail;
+  if (name.empty()) {
+    problem = "is no data file name (it has no \".\")";
+    return kFail;
+  }
   std::string bytes;
-  if (!platform::ReadGameFile(name, bytes)) return kFail;
-  TokensFromBytes(bytes, tokens);
-  return kOk;
+  if (platform::ReadGameFileUpTo(name, kMaxFileBytes, bytes, problem) != platform::ReadResult::Ok)
+    return kFail;
+  return TokensFromBytes(bytes, tokens) ? kOk : kFail;
 }
 
-void TokenFile::TokensFromBytes(const std::string& bytes, TokenList* tokens) {
+bool TokenFile::TokensFromBytes(const std::string& bytes, TokenList* tokens) {
   tokens->clear();
+  problem.clear();
+  note.clear();
+  // Counted first, so that a file of one-byte tokens is refused before its
+  // list is built.
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    while (i < bytes.size() && IsTokenSpace(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (i == bytes.size()) break;
+    while (i < bytes.size() && !IsTokenSpace(static_cast<unsigned char>(bytes[i]))) ++i;
+    ++count;
+  }
+  if (count > kMaxTokens) {
+    problem = "holds " + std::to_string(count) + " tokens, more than the " + std::to_string(kMaxTokens) +
+              " a file of the game may hold";
+    return false;
+  }
+  tokens->reserve(count);
   size_t i = 0;
   while (i < bytes.size()) {
     while (i < bytes.size() && IsTokenSpace(static_cast<unsigned char>(bytes[i]))) ++i;
@@ -51,7 +74,12 @@ void TokenFile::TokensFromBytes(const std::string& bytes, TokenList* tokens) {
     if (i > start) tokens->emplace_back(bytes, start, i - start);
   }
   if (encrypted) cipher->Decrypt(tokens, kDataCipherKey);
-  RemoveComments(*tokens);
+  const std::size_t total = tokens->size();
+  const std::size_t opened = RemoveComments(*tokens);
+  if (opened != kNoOpenComment)
+    note = "the comment \"/*\" at token " + std::to_string(opened + 1) + " is never closed: the " +
+           std::to_string(total - opened) + " tokens from there on are read as a comment";
+  return true;
 }
 
 bool TokenFile::CanWrite(const TokenList& tokens) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "data/TextCipher.h"
@@ -17,12 +18,20 @@ class TokenFile {
   TokenFile& operator=(const TokenFile&) = delete;
 
   // Empties `tokens`, then reads the file. kOk when it was read (an empty
-  // file gives an empty list); kFail, with the list empty, when it is missing
-  // or cannot be read.
+  // file gives an empty list); kFail, with the list empty, when it is missing,
+  // cannot be read or passes the limits below. Problem() then says why
+  // (empty when it is missing).
   Result ReadTokens(std::string path, TokenList* tokens);
   // What ReadTokens does with the file's bytes: split at white space,
-  // decipher, drop the comments.
-  void TokensFromBytes(const std::string& bytes, TokenList* tokens);
+  // decipher, drop the comments. False, with the list empty, for more than
+  // kMaxTokens tokens (counted before any is kept).
+  bool TokensFromBytes(const std::string& bytes, TokenList* tokens);
+
+  // Why the last read failed (empty when it did not, or when the file is
+  // missing), and what the last read that worked could not use as written
+  // (a comment never closed; empty when there was nothing).
+  const std::string& Problem() const { return problem; }
+  const std::string& Note() const { return note; }
 
   // Writes `tokens` one per line (enciphered token, one blank, CR LF; plain:
   // token, CR LF). The file is replaced atomically: on any failure the old
@@ -43,14 +52,24 @@ class TokenFile {
 
   int Encrypted() const { return encrypted; }
 
+  // What a token file may cost. The game's largest file is a few KB and a
+  // long campaign's parts master some hundred KB; past these a file is
+  // damaged, and would only take memory (a token costs some 40 bytes).
+  static constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kMaxTokens = std::size_t{1} << 20;
+
  private:
   TextCipher* cipher;
   int encrypted;
+  std::string problem;
+  std::string note;
 };
 
 // Removes "/*" ... "*/" comments (whole tokens, not nested; an unclosed
-// comment runs to the end of the list).
-void RemoveComments(TokenList& tokens);
+// comment runs to the end of the list). Returns the index the unclosed
+// comment's "/*" had, or kNoOpenComment when every comment closes.
+inline constexpr std::size_t kNoOpenComment = static_cast<std::size_t>(-1);
+std::size_t RemoveComments(TokenList& tokens);
 
 // The reader's white space: blank, tab, line feed, vertical tab, form feed,
 // carriage return.

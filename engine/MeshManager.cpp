@@ -1,8 +1,11 @@
 #include "engine/MeshManager.h"
 
+#include <cstdio>
 #include <map>
 
 #include "engine/TextureManager.h"
+#include "platform/Cp932.h"
+#include "platform/GamePath.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/XFileLoader.h"
 
@@ -22,6 +25,17 @@ MeshTable& Table() {
 }
 
 }  // namespace
+
+namespace {
+
+void ReturnTextures(MeshResource& resource) {
+  for (const auto& texture : resource.textures) ReturnTextureBytes(texture.get());
+  resource.textures.clear();
+}
+
+}  // namespace
+
+MeshResource::~MeshResource() { ReturnTextures(*this); }
 
 Result MeshResource::ComputeBoundingBox() {
   if (!mesh) return kOk;
@@ -61,10 +75,20 @@ Result MeshManager::LoadXFile(MeshResource* resource, const std::string& name) {
   MeshTable& t = Table();
   if (!resource || !t.device) return kFail;
   platform::XFileMesh file;
-  if (!platform::LoadXFile(t.xFileFolder + name, file)) return kFail;
+  const std::string path = t.xFileFolder + name;
+  std::string error;
+  if (!platform::LoadXFile(path, file, &error)) {
+    // Said once per load, that is once a scene; a scene that needs the
+    // model names it again with what it does about it.
+    resource->problem = platform::GameFileExists(path) ? "cannot be decoded: " + error : "is missing";
+    std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(path).c_str(),
+                 platform::Cp932ToUtf8(resource->problem).c_str());
+    return kFail;
+  }
+  resource->problem.clear();
 
   resource->materials.clear();
-  resource->textures.clear();
+  ReturnTextures(*resource);
   for (const platform::XFileMaterial& m : file.materials) {
     gfx::Material mat;
     mat.diffuse = m.diffuse;

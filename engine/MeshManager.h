@@ -25,6 +25,15 @@ struct MeshResource {
   const MeshResource* textureSource = nullptr;
   std::uint32_t materialCount = 0;
   gfx::Vec3 boundingBoxMin, boundingBoxMax;  // model space
+  // Why there is no mesh ("is missing", "cannot be decoded: ..."); empty
+  // when the file loaded.
+  std::string problem;
+
+  MeshResource() = default;
+  MeshResource(const MeshResource&) = delete;
+  MeshResource& operator=(const MeshResource&) = delete;
+  // Gives the textures' share of the texture budget back.
+  ~MeshResource();
 
   // The box of the mesh's vertex positions; a resource without mesh keeps a
   // zero box.

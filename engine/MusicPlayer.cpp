@@ -1,12 +1,19 @@
 #include "engine/MusicPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
 #include "platform/GamePath.h"
 
 namespace {
 // The process's one music output, shared by every player.
 platform::AudioBackend* g_graph = nullptr;
+
+void Report(const std::string& gamePath, const std::string& why) {
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(gamePath).c_str(), why.c_str());
+}
 }  // namespace
 
 Result MusicPlayer::InitGraph(platform::AudioBackend* audio, platform::Host* host) {
@@ -42,7 +49,12 @@ Result MusicPlayer::Play(const std::string& file) {
   const auto path = platform::ResolveExisting(gamePath);
   if (!path) return kFileMissing;
   if (!g_graph) return kOk;
-  if (g_graph->PlayMusic(*path)) SetVolume(volume_);
+  if (g_graph->PlayMusic(*path)) {
+    SetVolume(volume_);
+    startedAtMs_ = platform::GetClock().NowMs();
+  } else {
+    Report(gamePath, "cannot be played (not a MIDI file the synthesiser reads); no music");
+  }
   return kOk;
 }
 
@@ -53,8 +65,15 @@ Result MusicPlayer::Stop() {
 }
 
 void MusicPlayer::HandleGraphEvents() {
-  if (!g_graph) return;
-  if (g_graph->TakeMusicEnd()) Play("");
+  if (!g_graph || !g_graph->TakeMusicEnd()) return;
+  // A piece that ends as it starts would be restarted many times a second.
+  const std::uint64_t played = platform::GetClock().NowMs() - startedAtMs_;
+  if (played < kShortestPieceMs) {
+    Report(folder_ + currentFile_, "ends " + std::to_string(played) +
+                                       " ms after it starts (cut short, or no notes); not played again");
+    return;
+  }
+  Play("");
 }
 
 Result MusicPlayer::SetVolume(int volume) {

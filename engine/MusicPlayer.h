@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/AudioBackend.h"
@@ -32,8 +33,12 @@ class MusicPlayer {
   Result Play(const std::string& file);
   // Stops the music; no current file afterwards.
   Result Stop();
-  // Takes the backend's news; at the end of a piece it starts it again.
+  // Takes the backend's news; at the end of a piece it starts it again,
+  // unless the piece ended within kShortestPiece of its start (a file cut
+  // short or holding no notes): that is said once and the music stays
+  // stopped until another file is asked for.
   void HandleGraphEvents();
+  static constexpr std::uint64_t kShortestPieceMs = 1000;
 
   Result SetVolume(int volume);
   Result AddVolume(int delta) { return SetVolume(volume_ + delta); }
@@ -44,4 +49,5 @@ class MusicPlayer {
   std::string currentFile_;
   std::string folder_;
   int volume_ = -3000;
+  std::uint64_t startedAtMs_ = 0;
 };

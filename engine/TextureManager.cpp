@@ -1,8 +1,11 @@
 #include "engine/TextureManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "engine/MediaFile.h"
+#include "platform/Cp932.h"
 #include "platform/GamePath.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/ImageLoader.h"
@@ -23,14 +26,42 @@ TextureTable& Table() {
 
 constexpr std::uint32_t kColourKey = 0xFF000000u;
 
-}  // namespace
+// The largest image file read: an uncompressed picture of the largest side
+// with a generous header.
+constexpr std::size_t kMaxImageFileBytes =
+    std::size_t{platform::kMaxImageSide} * platform::kMaxImageSide * 4 + (std::size_t{1} << 20);
 
-std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
-                                              const std::string& gamePath, bool colourKey) {
-  std::string bytes;
-  if (!platform::ReadGameFile(gamePath, bytes)) return nullptr;
+std::size_t g_textureBytes = 0;
+
+std::size_t TexelBytes(const gfx::Texture& t) {
+  return static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4;
+}
+
+void Report(const std::string& gamePath, const std::string& why) {
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(gamePath).c_str(), why.c_str());
+}
+
+std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std::string& gamePath,
+                                          bool colourKey) {
+  std::string bytes, why;
+  switch (platform::ReadGameFileUpTo(gamePath, kMaxImageFileBytes, bytes, why)) {
+    case platform::ReadResult::Ok:
+      break;
+    case platform::ReadResult::Missing:
+      Report(gamePath, "is missing; drawn without its picture");
+      return nullptr;
+    default:
+      Report(gamePath, why + "; drawn without its picture");
+      return nullptr;
+  }
+  platform::ImageLimits limits;
+  limits.maxSide = std::min(limits.maxSide, device.MaxTextureSize());
+  limits.maxBytes = std::min(limits.maxBytes, kTextureBudgetBytes - std::min(kTextureBudgetBytes, g_textureBytes));
   platform::DecodedImage image;
-  if (!platform::DecodeImage(bytes, image)) return nullptr;
+  if (!platform::DecodeImage(bytes, image, limits, &why)) {
+    Report(gamePath, "cannot be decoded: " + why + "; drawn without its picture");
+    return nullptr;
+  }
   if (image.compressed) {
     if (!colourKey) {
       auto t = device.CreateCompressedTexture(image.format, image.width, image.height,
@@ -39,20 +70,44 @@ std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
     }
     // The key needs the texels, and so does a device without S3TC.
     if (!platform::DecodeCompressed(image.format, image.width, image.height,
-                                    image.blocks.data(), image.blocks.size(), image.argb))
+                                    image.blocks.data(), image.blocks.size(), image.argb)) {
+      Report(gamePath, "cannot be decoded: its compressed blocks are cut short; drawn without its picture");
       return nullptr;
+    }
   }
   if (colourKey) {
     for (std::uint32_t& texel : image.argb)
       if (texel == kColourKey) texel = 0;
   }
-  return device.CreateTexture(image.width, image.height, image.argb.data());
+  auto t = device.CreateTexture(image.width, image.height, image.argb.data());
+  if (!t) Report(gamePath, "cannot be made into a texture by the graphics device; drawn without its picture");
+  return t;
+}
+
+void ReturnAll(std::map<std::string, std::unique_ptr<gfx::Texture>>& entries) {
+  for (auto& [name, texture] : entries) ReturnTextureBytes(texture.get());
+  entries.clear();
+}
+
+}  // namespace
+
+std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
+                                              const std::string& gamePath, bool colourKey) {
+  auto t = MakeTexture(device, gamePath, colourKey);
+  if (t) g_textureBytes += TexelBytes(*t);
+  return t;
+}
+
+std::size_t TextureBytesHeld() { return g_textureBytes; }
+
+void ReturnTextureBytes(const gfx::Texture* texture) {
+  if (texture) g_textureBytes -= std::min(g_textureBytes, TexelBytes(*texture));
 }
 
 Result TextureManager::Init(const std::string& folder, gfx::GraphicsDevice* device) {
   TextureTable& t = Table();
   // Empty at start-up; a second Init only forgets what it held.
-  t.entries.clear();
+  ReturnAll(t.entries);
   t.folder = folder;
   t.device = device;
   return kOk;
@@ -60,7 +115,7 @@ Result TextureManager::Init(const std::string& folder, gfx::GraphicsDevice* devi
 
 Result TextureManager::ReleaseAll() {
   TextureTable& t = Table();
-  t.entries.clear();
+  ReturnAll(t.entries);
   t.device = nullptr;
   return kOk;
 }
@@ -77,7 +132,7 @@ Result TextureManager::Load(const std::string& name) {
       texture = LoadTextureFile(*t.device, path, true);
   }
   // A name already present keeps its first texture.
-  t.entries.emplace(name, std::move(texture));
+  if (!t.entries.try_emplace(name, std::move(texture)).second) ReturnTextureBytes(texture.get());
   return kOk;
 }
 
@@ -85,6 +140,7 @@ Result TextureManager::Unload(const std::string& name) {
   TextureTable& t = Table();
   auto it = t.entries.find(t.folder + name);
   if (it == t.entries.end()) return kFail;
+  ReturnTextureBytes(it->second.get());
   t.entries.erase(it);
   return kOk;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,19 @@ class TextureManager {
 // Reads an image file by its game path and creates a texture of it. With
 // `colourKey` every exactly opaque black texel (0xFF000000) becomes fully
 // transparent (0x00000000); mesh textures and the .tga/.dds names load
-// without it. nullptr when the file is missing or not an image we read.
+// without it. nullptr when the file is missing or not an image we read; the
+// file is then named on standard error with the reason.
 std::unique_ptr<gfx::Texture> LoadTextureFile(gfx::GraphicsDevice& device,
                                               const std::string& gamePath, bool colourKey);
+
+// The decoded texels of all the textures held at once stay within this: the
+// textures of a whole campaign take some tens of MB, and a header that lies
+// must not cost gigabytes.
+// A texture that would pass it is refused before it is decoded.
+inline constexpr std::size_t kTextureBudgetBytes = std::size_t{192} << 20;
+// Bytes counted against the budget now (4 per texel of every texture made by
+// LoadTextureFile and not yet given back).
+std::size_t TextureBytesHeld();
+// Gives a texture's share back; whoever frees a texture of LoadTextureFile
+// calls it first.
+void ReturnTextureBytes(const gfx::Texture* texture);

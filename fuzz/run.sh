@@ -18,6 +18,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$build/fuzz-artifacts"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+# Memory, so that an allocation a file's header asks for without bound fails
+# the run. Measured over 90 s each (four targets at a time): the image
+# target peaks at about 750 MB (a 4096 x 4096 picture decoded, plus the
+# sanitizer's quarantine of freed memory), every other one at 500 MB or less.
+# The largest single allocation a target makes on purpose is a picture's
+# 64 MB of texels; twice that is the most one allocation may ask for.
+rss_mb=1024
+malloc_mb=128
 for t in "${targets[@]}"; do
   exe="$build/fuzz_$t"
   dirs=("$here/corpus/$t")
@@ -25,7 +33,8 @@ for t in "${targets[@]}"; do
   mkdir -p "$scratch/$t"
   log="$build/fuzz-artifacts/$t.log"
   # The first folder takes what the run finds; the kept inputs stay as they are.
-  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb="$rss_mb" -malloc_limit_mb="$malloc_mb" \
+       -max_len=65536 \
        -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
        "$scratch/$t" "${dirs[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"

@@ -1,9 +1,13 @@
 #include "platform/GamePath.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -18,7 +22,12 @@ namespace {
 std::optional<fs::path> g_root;
 std::function<bool(const char*)> g_faultInjector;
 
-bool InjectFault(const char* step) { return g_faultInjector && g_faultInjector(step); }
+// An injected fault fails as a full disk would.
+bool InjectFault(const char* step) {
+  if (!g_faultInjector || !g_faultInjector(step)) return false;
+  errno = ENOSPC;
+  return true;
+}
 
 std::string FoldCase(const std::string& s) {
   std::string out = s;
@@ -139,6 +148,78 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
   return p && ReadWholeFile(*p, bytes);
 }
 
+ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
+                            std::string& why) {
+  bytes.clear();
+  why.clear();
+  auto p = ResolveExisting(gamePath);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return ReadResult::Missing;
+  const auto unreadable = [&](int error) {
+    bytes.clear();
+    why = std::string("cannot be read: ") + std::strerror(error);
+    return ReadResult::Unreadable;
+  };
+  const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return unreadable(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return unreadable(error);
+  }
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) {
+    ::close(fd);
+    why = "is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(size) +
+          "); no file of the game is that large";
+    return ReadResult::TooLarge;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  for (;;) {
+    // One byte past the size seen: a file that grows meanwhile is still held to the limit.
+    if (done == bytes.size()) {
+      if (bytes.size() > maxBytes) break;
+      bytes.resize(bytes.size() + 1);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return unreadable(error);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done > maxBytes) {
+    bytes.clear();
+    why = "is larger than " + std::to_string(maxBytes) + " bytes; no file of the game is that large";
+    return ReadResult::TooLarge;
+  }
+  bytes.resize(done);
+  return ReadResult::Ok;
+}
+
+void RemoveStaleTemporaries(const std::string& gamePath) {
+  auto target = ResolveForWrite(gamePath);
+  if (!target) return;
+  const std::string prefix = target->filename().string() + ".tmp";
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(target->parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;  // still writing
+    std::error_code removeEc;
+    if (e.is_regular_file(removeEc)) fs::remove(e.path(), removeEc);
+  }
+}
+
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes) {
   auto target = ResolveForWrite(gamePath);
   if (!target) return false;
@@ -153,9 +234,12 @@ bool WriteFileAtomic(const fs::path& targetPath, const std::string& bytes) {
   if (InjectFault("open")) return false;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  // The caller may say why: errno is the failed step's.
   auto fail = [&] {
+    const int error = errno;
     ::close(fd);
     ::unlink(temp.c_str());
+    errno = error;
     return false;
   };
   size_t done = 0;

@@ -38,11 +38,25 @@ bool GameFileExists(const std::string& gamePath);
 // Reads a whole file; false when it is missing or cannot be read.
 bool ReadGameFile(const std::string& gamePath, std::string& bytes);
 
+// What ReadGameFileUpTo found.
+enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
+
+// Reads a whole file of at most `maxBytes`, refusing a larger one before
+// anything is read. Unless Ok, `bytes` is empty and `why` says what is wrong
+// ("is larger than ...", "cannot be read: <system reason>"; empty for Missing).
+ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
+                            std::string& why);
+
 // Replaces a file atomically: writes a temporary file in the same folder,
 // checks every write and the close, flushes it to disk, then renames it over
 // the target. On any failure the old file is left as it was and false is
 // returned.
 bool WriteGameFileAtomic(const std::string& gamePath, const std::string& bytes);
+
+// Removes what a replacement of the file killed midway left in its folder:
+// "<name>.tmp<pid>" files whose process is gone (a running game's own write
+// is left alone).
+void RemoveStaleTemporaries(const std::string& gamePath);
 
 // The same for a file outside the game folder, named by its real path (the
 // player's configuration files).

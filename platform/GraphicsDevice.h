@@ -143,6 +143,8 @@ class GraphicsDevice {
   void DeleteStateBlock(StateBlockId id);
 
   // --- resources
+  // The largest side of a texture the device can hold.
+  virtual int MaxTextureSize() const { return 8192; }
   // Pixels are packed ARGB, row by row from the top.
   virtual std::unique_ptr<Texture> CreateTexture(int width, int height,
                                                  const std::uint32_t* argb) = 0;

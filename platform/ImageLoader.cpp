@@ -18,11 +18,34 @@ namespace platform {
 
 namespace {
 
-// Larger than any texture the game has; refusing beyond it keeps a lying
-// header from asking for gigabytes.
-constexpr int kMaxSide = 8192;
+bool SideOk(long long v) { return v > 0 && v <= kMaxImageSide; }
 
-bool SideOk(long long v) { return v > 0 && v <= kMaxSide; }
+// The limits one decode checks and where it says why it refuses: a lying
+// header must not ask for gigabytes before the pixels prove it wrong.
+struct Check {
+  const ImageLimits& limits;
+  std::string* why;
+
+  bool Refuse(const std::string& reason) {
+    if (why && why->empty()) *why = reason;
+    return false;
+  }
+  bool Fits(long long w, long long h) {
+    if (w <= 0 || h <= 0)
+      return Refuse("its header gives the size " + std::to_string(w) + " x " + std::to_string(h));
+    const long long side = limits.maxSide;
+    if (w > side || h > side)
+      return Refuse("it is " + std::to_string(w) + " x " + std::to_string(h) +
+                    ", larger than the largest texture (" + std::to_string(side) + " x " +
+                    std::to_string(side) + ")");
+    const auto bytes = static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * 4;
+    if (bytes > limits.maxBytes)
+      return Refuse("its " + std::to_string(w) + " x " + std::to_string(h) + " texels (" +
+                    std::to_string(bytes >> 20) + " MB) would take the textures past their " +
+                    "budget (" + std::to_string(limits.maxBytes >> 20) + " MB left)");
+    return true;
+  }
+};
 
 std::uint32_t Le32(const std::string& b, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
@@ -58,16 +81,17 @@ void PackRgba(const unsigned char* pixels, std::size_t count, std::vector<std::u
   }
 }
 
-bool DecodeWithStb(const std::string& bytes, DecodedImage& out) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+bool DecodeWithStb(const std::string& bytes, DecodedImage& out, Check& check) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return check.Refuse("the file is too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return false;
-  if (!SideOk(w) || !SideOk(h)) return false;
+  if (!stbi_info_from_memory(data, len, &w, &h, &channels))
+    return check.Refuse(std::string("its header is damaged (") + stbi_failure_reason() + ")");
+  if (!check.Fits(w, h)) return false;
   stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-  if (!pixels) return false;
-  if (!SideOk(w) || !SideOk(h)) {
+  if (!pixels) return check.Refuse(std::string("its pixels are damaged (") + stbi_failure_reason() + ")");
+  if (!check.Fits(w, h)) {
     stbi_image_free(pixels);
     return false;
   }
@@ -84,81 +108,84 @@ enum class BmpKind { Refused, Plain, RunLength };
 
 // Width, height and depth from the header, and whether the bytes after the
 // pixel offset can hold what it claims.
-BmpKind CheckBmp(const std::string& b) {
-  if (b.size() < 26) return BmpKind::Refused;
+BmpKind CheckBmp(const std::string& b, Check& check) {
+  const auto refuse = [&check](const char* why) {
+    check.Refuse(std::string("its BMP header ") + why);
+    return BmpKind::Refused;
+  };
+  if (b.size() < 26) return refuse("is cut short");
   const std::uint32_t offset = Le32(b, 10), infoSize = Le32(b, 14);
   long long w = 0, h = 0;
   unsigned bits = 0, compression = 0;
   if (infoSize == 12) {  // OS/2 core header
-    if (b.size() < 26) return BmpKind::Refused;
     w = Le16(b, 18);
     h = static_cast<std::int16_t>(Le16(b, 20));
     bits = Le16(b, 24);
   } else if (infoSize >= 40 && infoSize <= 124) {
-    if (b.size() < 14 + 40) return BmpKind::Refused;
+    if (b.size() < 14 + 40) return refuse("is cut short");
     w = static_cast<std::int32_t>(Le32(b, 18));
     h = static_cast<std::int32_t>(Le32(b, 22));
     bits = Le16(b, 28);
     compression = Le32(b, 30);
   } else {
-    return BmpKind::Refused;
+    return refuse("has a header size no BMP has");
   }
   if (h < 0) h = -h;
-  if (!SideOk(w) || !SideOk(h)) return BmpKind::Refused;
-  if (offset < 14 + infoSize || offset > b.size()) return BmpKind::Refused;
+  if (!check.Fits(w, h)) return BmpKind::Refused;
+  if (offset < 14 + infoSize || offset > b.size()) return refuse("puts the pixels outside the file");
   const std::size_t available = b.size() - offset;
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   if (compression == 1 || compression == 2) {  // RLE8, RLE4
-    if (bits != (compression == 1 ? 8u : 4u)) return BmpKind::Refused;
+    if (bits != (compression == 1 ? 8u : 4u)) return refuse("gives a depth its compression cannot have");
     // Each two-byte run gives at most 255 pixels.
-    if (available < 2 || pixels / 255 > available / 2 + 1) return BmpKind::Refused;
+    if (available < 2 || pixels / 255 > available / 2 + 1) return refuse("claims more pixels than the file holds");
     return BmpKind::RunLength;
   }
-  if (compression != 0 && compression != 3) return BmpKind::Refused;  // bitfields are plain
+  if (compression != 0 && compression != 3) return refuse("names a compression the game does not read");  // bitfields are plain
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return BmpKind::Refused;
+    return refuse("gives a depth no BMP has");
   const std::size_t stride = (static_cast<std::size_t>(w) * bits + 31) / 32 * 4;
   // The last row may lack its padding.
   const std::size_t need = stride * static_cast<std::size_t>(h - 1) +
                            (static_cast<std::size_t>(w) * bits + 7) / 8;
-  return available >= need ? BmpKind::Plain : BmpKind::Refused;
+  return available >= need ? BmpKind::Plain : refuse("claims more pixels than the file holds");
 }
 
 // TGA has no magic: a header that fits its own rules and data at least as
 // long as the header says (stb_image fills what is missing with black).
-bool CheckTga(const std::string& b) {
+bool CheckTga(const std::string& b, Check& check) {
   constexpr std::size_t kHeader = 18;
-  if (b.size() < kHeader) return false;
+  // TGA has no magic number: bytes that are no picture at all end up here.
+  const char* const notImage = "it is no picture the game reads (PNG, JPEG, BMP, TGA, DDS)";
+  if (b.size() < kHeader) return check.Refuse(notImage);
   const auto* p = reinterpret_cast<const unsigned char*>(b.data());
   const unsigned idLength = p[0], mapType = p[1], type = p[2];
   const unsigned mapLength = Le16(b, 5), mapBits = p[7];
   const long long w = Le16(b, 12), h = Le16(b, 14);
   const unsigned bits = p[16];
-  if (mapType > 1 || !SideOk(w) || !SideOk(h)) return false;
   const unsigned base = type & ~8u;
-  if ((type & 8u) == 0 && type != base) return false;
-  if (base == 1) {
-    if (mapType != 1 || bits != 8) return false;
-  } else if (base == 2) {
-    if (bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
-  } else if (base == 3) {
-    if (bits != 8 && bits != 16) return false;
-  } else {
-    return false;
-  }
+  bool header = mapType <= 1 && ((type & 8u) != 0 || type == base);
+  if (base == 1) header = header && mapType == 1 && bits == 8;
+  else if (base == 2) header = header && (bits == 15 || bits == 16 || bits == 24 || bits == 32);
+  else if (base == 3) header = header && (bits == 8 || bits == 16);
+  else header = false;
   if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)
-    return false;
+    header = false;
+  if (!header) return check.Refuse(notImage);
+  if (!check.Fits(w, h)) return false;
   const std::size_t mapBytes = mapType == 1 ? static_cast<std::size_t>(mapLength) * ((mapBits + 7) / 8) : 0;
   const std::size_t start = kHeader + idLength + mapBytes;
-  if (start > b.size()) return false;
+  if (start > b.size()) return check.Refuse("the file is cut short");
   const std::size_t available = b.size() - start;
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   const std::size_t pixelBytes = (bits + 7) / 8;
   if (type & 8u) {  // run-length: a packet is one count byte and at most 128 pixels
     const std::size_t packets = (pixels + 127) / 128;
-    return available / (1 + pixelBytes) >= packets;
+    if (available / (1 + pixelBytes) < packets) return check.Refuse("the file is cut short");
+    return true;
   }
-  return available / pixelBytes >= pixels;
+  if (available / pixelBytes < pixels) return check.Refuse("the file is cut short");
+  return true;
 }
 
 // --- PNG and JPEG through libpng and libjpeg-turbo
@@ -175,12 +202,18 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
   src->at += length;
 }
 
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngError(png_structp png, png_const_charp message) {
+  if (auto* why = static_cast<std::string*>(png_get_error_ptr(png)); why && why->empty())
+    *why = std::string("its PNG data is damaged (") + message + ")";
+  png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
-bool DecodePng(const std::string& bytes, DecodedImage& out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  if (!png) return false;
+bool DecodePng(const std::string& bytes, DecodedImage& out, Check& check) {
+  // libpng's own reason goes here; the size check's reason is set before it.
+  std::string pngWhy;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngWhy, PngError, PngWarning);
+  if (!png) return check.Refuse("no memory for the PNG reader");
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -191,14 +224,15 @@ bool DecodePng(const std::string& bytes, DecodedImage& out) {
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return false;
+    return check.Refuse(pngWhy.empty() ? std::string("its PNG data is damaged") : pngWhy);
   }
-  png_set_user_limits(png, kMaxSide, kMaxSide);
+  // libpng's own guard, above ours so that ours gives the reason.
+  png_set_user_limits(png, 65535, 65535);
   png_set_chunk_malloc_max(png, 8u << 20);
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (!SideOk(w) || !SideOk(h)) png_error(png, "size");
+  if (!check.Fits(w, h)) png_error(png, "size");
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -230,7 +264,7 @@ void JpegWarn(j_common_ptr cinfo, int level) {
   if (level < 0) JpegFail(cinfo);
 }
 
-bool DecodeJpeg(const std::string& bytes, DecodedImage& out) {
+bool DecodeJpeg(const std::string& bytes, DecodedImage& out, Check& check) {
   jpeg_decompress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -239,15 +273,18 @@ bool DecodeJpeg(const std::string& bytes, DecodedImage& out) {
   // Kept outside the jump so that its memory is freed on every path.
   std::vector<unsigned char> pixels;
   if (setjmp(err.jump)) {
+    char message[JMSG_LENGTH_MAX] = "";
+    if (err.mgr.msg_code != 0) err.mgr.format_message(reinterpret_cast<j_common_ptr>(&cinfo), message);
     jpeg_destroy_decompress(&cinfo);
-    return false;
+    return check.Refuse(std::string("its JPEG data is damaged") +
+                        (message[0] ? std::string(" (") + message + ")" : std::string()));
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = 64L << 20;
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
-  if (!SideOk(cinfo.image_width) || !SideOk(cinfo.image_height))
+  if (!check.Fits(cinfo.image_width, cinfo.image_height))
     JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
   cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
@@ -266,17 +303,17 @@ bool DecodeJpeg(const std::string& bytes, DecodedImage& out) {
 }
 
 // The BMP variants stb_image refuses (RLE4/RLE8, unusual header sizes).
-bool DecodeWithSdlBmp(const std::string& bytes, DecodedImage& out) {
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+bool DecodeWithSdlBmp(const std::string& bytes, DecodedImage& out, Check& check) {
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') return check.Refuse("it is no BMP");
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return check.Refuse("the file is too large");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return false;
+  if (!rw) return check.Refuse(SDL_GetError());
   SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-  if (!loaded) return false;
+  if (!loaded) return check.Refuse(std::string("its BMP data is damaged (") + SDL_GetError() + ")");
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
-  if (!s) return false;
-  bool ok = SideOk(s->w) && SideOk(s->h);
+  if (!s) return check.Refuse(SDL_GetError());
+  bool ok = check.Fits(s->w, s->h);
   if (ok) {
     out.width = s->w;
     out.height = s->h;
@@ -409,9 +446,12 @@ bool DecodeCompressed(gfx::CompressedFormat format, int width, int height, const
   return true;
 }
 
-bool ReadDds(const std::string& bytes, DecodedImage& out) {
+bool ReadDds(const std::string& bytes, DecodedImage& out, const ImageLimits& limits,
+             std::string* why) {
   out = DecodedImage{};
-  if (bytes.size() < kDdsHeaderEnd || bytes.compare(0, 4, "DDS ") != 0) return false;
+  Check check{limits, why};
+  if (bytes.size() < kDdsHeaderEnd || bytes.compare(0, 4, "DDS ") != 0)
+    return check.Refuse("its DDS header is cut short");
   // Header fields by their offsets in the file.
   const std::uint32_t headerSize = Le32(bytes, 4);
   const std::uint32_t height = Le32(bytes, 12), width = Le32(bytes, 16);
@@ -421,9 +461,10 @@ bool ReadDds(const std::string& bytes, DecodedImage& out) {
   const std::uint32_t rMask = Le32(bytes, 92), gMask = Le32(bytes, 96), bMask = Le32(bytes, 100),
                       aMask = Le32(bytes, 104);
   const std::uint32_t caps2 = Le32(bytes, 112);
-  if (headerSize != 124 || pfSize != 32) return false;
-  if (!SideOk(width) || !SideOk(height)) return false;
-  if (caps2 & (kCaps2Cubemap | kCaps2Volume) || depth > 1) return false;
+  if (headerSize != 124 || pfSize != 32) return check.Refuse("its DDS header is damaged");
+  if (!check.Fits(width, height)) return false;
+  if (caps2 & (kCaps2Cubemap | kCaps2Volume) || depth > 1)
+    return check.Refuse("it is a cube or volume texture, not a picture");
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   const std::size_t available = bytes.size() - kDdsHeaderEnd;
 
@@ -432,9 +473,9 @@ bool ReadDds(const std::string& bytes, DecodedImage& out) {
     if (fourCc == FourCc('D', 'X', 'T', '1')) format = gfx::CompressedFormat::Dxt1;
     else if (fourCc == FourCc('D', 'X', 'T', '3')) format = gfx::CompressedFormat::Dxt3;
     else if (fourCc == FourCc('D', 'X', 'T', '5')) format = gfx::CompressedFormat::Dxt5;
-    else return false;  // DXT2/4 (premultiplied), DX10 and the rest
+    else return check.Refuse("its compression is none the game reads (DXT1, DXT3, DXT5)");  // DXT2/4, DX10, ...
     const std::size_t need = CompressedSize(format, w, h);
-    if (need == 0 || available < need) return false;
+    if (need == 0 || available < need) return check.Refuse("the file is cut short");
     out.width = w;
     out.height = h;
     out.compressed = true;
@@ -442,15 +483,16 @@ bool ReadDds(const std::string& bytes, DecodedImage& out) {
     out.blocks.assign(bytes, kDdsHeaderEnd, need);
     return true;
   }
-  if (!(pfFlags & kPfRgb) || bitCount != 32) return false;
+  if (!(pfFlags & kPfRgb) || bitCount != 32)
+    return check.Refuse("its pixel format is none the game reads (DXT or 32-bit RGB)");
   const int rs = ByteShift(rMask), gs = ByteShift(gMask), bs = ByteShift(bMask);
   const bool hasAlpha = (pfFlags & kPfAlphaPixels) != 0;
   const int as = hasAlpha ? ByteShift(aMask) : -1;
-  if (rs < 0 || gs < 0 || bs < 0 || (hasAlpha && as < 0)) return false;
-  if (rs == gs || rs == bs || gs == bs || (hasAlpha && (as == rs || as == gs || as == bs)))
-    return false;
+  if (rs < 0 || gs < 0 || bs < 0 || (hasAlpha && as < 0) || rs == gs || rs == bs || gs == bs ||
+      (hasAlpha && (as == rs || as == gs || as == bs)))
+    return check.Refuse("its channel masks are none the game reads");
   const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (available / 4 < count) return false;
+  if (available / 4 < count) return check.Refuse("the file is cut short");
   out.width = w;
   out.height = h;
   out.argb.resize(count);
@@ -462,20 +504,32 @@ bool ReadDds(const std::string& bytes, DecodedImage& out) {
   return true;
 }
 
-bool DecodeImage(const std::string& bytes, DecodedImage& out) {
+bool DecodeImage(const std::string& bytes, DecodedImage& out, const ImageLimits& limits,
+                 std::string* why) {
   out = DecodedImage{};
+  if (why) why->clear();
+  Check check{limits, why};
   bool ok = false;
-  if (StartsWith(bytes, "DDS ", 4)) return ReadDds(bytes, out);
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) {
-    ok = DecodePng(bytes, out);
+  if (StartsWith(bytes, "DDS ", 4)) return ReadDds(bytes, out, limits, why);
+  if (bytes.empty()) {
+    check.Refuse("the file is empty");
+  } else if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) {
+    ok = DecodePng(bytes, out, check);
   } else if (StartsWith(bytes, "\xFF\xD8", 2)) {
-    ok = DecodeJpeg(bytes, out);
+    ok = DecodeJpeg(bytes, out, check);
   } else if (StartsWith(bytes, "BM", 2)) {
-    const BmpKind kind = CheckBmp(bytes);
-    ok = (kind == BmpKind::Plain && DecodeWithStb(bytes, out)) ||
-         (kind != BmpKind::Refused && (out = DecodedImage{}, DecodeWithSdlBmp(bytes, out)));
-  } else if (!IsForeignFormat(bytes) && CheckTga(bytes)) {
-    ok = DecodeWithStb(bytes, out);
+    const BmpKind kind = CheckBmp(bytes, check);
+    ok = kind == BmpKind::Plain && DecodeWithStb(bytes, out, check);
+    if (!ok && kind != BmpKind::Refused) {
+      // What stb refuses SDL may read (run-length BMP); then SDL's reason counts.
+      out = DecodedImage{};
+      if (why) why->clear();
+      ok = DecodeWithSdlBmp(bytes, out, check);
+    }
+  } else if (IsForeignFormat(bytes)) {
+    check.Refuse("it is in a picture format the game does not read (PNG, JPEG, BMP, TGA, DDS)");
+  } else if (CheckTga(bytes, check)) {
+    ok = DecodeWithStb(bytes, out, check);
   }
   if (!ok) out = DecodedImage{};
   return ok;

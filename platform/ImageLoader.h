@@ -25,13 +25,28 @@ struct DecodedImage {
   std::string blocks;
 };
 
+// The largest side an image may have; a texture of the renderer is never
+// larger (the game's own are at most 1024).
+inline constexpr int kMaxImageSide = 4096;
+
+// What one decode may cost, checked against the header before any pixel is
+// allocated: a side no longer than `maxSide`, and no more than `maxBytes` of
+// decoded texels (4 bytes each, counted for block-compressed images too).
+struct ImageLimits {
+  int maxSide = kMaxImageSide;
+  std::size_t maxBytes = static_cast<std::size_t>(kMaxImageSide) * kMaxImageSide * 4;
+};
+
 // Any of the formats above, told apart by content rather than by name (the
-// game names BMP files ".tga" now and then).
-bool DecodeImage(const std::string& bytes, DecodedImage& out);
+// game names BMP files ".tga" now and then). On false, `why` (when given)
+// says why the bytes cannot be decoded.
+bool DecodeImage(const std::string& bytes, DecodedImage& out, const ImageLimits& limits = {},
+                 std::string* why = nullptr);
 
 // A DDS file only; false for a format we do not read and for any header
 // that does not fit the bytes.
-bool ReadDds(const std::string& bytes, DecodedImage& out);
+bool ReadDds(const std::string& bytes, DecodedImage& out, const ImageLimits& limits = {},
+             std::string* why = nullptr);
 
 // Bytes of the top level of a block-compressed image (0 for a size we refuse).
 std::size_t CompressedSize(gfx::CompressedFormat format, int width, int height);

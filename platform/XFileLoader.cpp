@@ -666,9 +666,12 @@ bool ParseXFile(const std::string& bytes, XFileMesh& out, std::string* error) {
 
 bool LoadXFile(const std::string& gamePath, XFileMesh& out, std::string* error) {
   out = XFileMesh{};
-  std::string bytes;
-  if (!ReadGameFile(gamePath, bytes)) {
-    if (error) *error = "cannot read the file";
+  // Far beyond any model of the game; the parser's tables grow with the file.
+  constexpr std::size_t kMaxXFileBytes = std::size_t{32} << 20;
+  std::string bytes, why;
+  const ReadResult read = ReadGameFileUpTo(gamePath, kMaxXFileBytes, bytes, why);
+  if (read != ReadResult::Ok) {
+    if (error) *error = read == ReadResult::Missing ? "the file is missing" : "the file " + why;
     return false;
   }
   return ParseXFile(bytes, out, error);

@@ -68,7 +68,7 @@ bool CheckGarage(App& app) {
       for (auto& [price, part] : *table) models.push_back(PartModelName(*part));
   const std::vector<std::string> missing = MissingModels(*g.partModel, models);
   for (const std::string& name : missing)
-    app.ReportDataProblem("GameData\\XFile\\" + name, "is missing; back to the city map");
+    app.ReportDataProblem("GameData\\XFile\\" + name, ModelProblem(name) + "; back to the city map");
   return missing.empty();
 }
 

@@ -108,6 +108,11 @@ void DrawPilotEntry(MeshObject& model, const PilotListEntry& entry) {
   model.Render();
 }
 
+std::string ModelProblem(const std::string& name) {
+  const MeshResource* resource = MeshManager::Find(name);
+  return resource && !resource->problem.empty() ? resource->problem : std::string("is missing");
+}
+
 std::vector<std::string> MissingModels(MeshObject& model, const std::vector<std::string>& names) {
   std::vector<std::string> missing;
   for (const std::string& name : names) {

@@ -138,3 +138,6 @@ void DrawPilotEntry(MeshObject& model, const PilotListEntry& entry);
 
 // Loads every model name through `model` and returns those that did not load.
 std::vector<std::string> MissingModels(MeshObject& model, const std::vector<std::string>& names);
+// Why a model MissingModels gave cannot be shown ("is missing", "cannot be
+// decoded: ..."), while the scene that asked for it is loaded.
+std::string ModelProblem(const std::string& name);

@@ -213,7 +213,7 @@ Result StartShop(App& app, Shop kind) {
   const std::vector<std::string> missing = MissingModels(*s.partModel, ModelsOf(app, kind));
   if (!missing.empty()) {
     for (const std::string& name : missing)
-      app.ReportDataProblem("GameData\\XFile\\" + name, "is missing; the shop is closed");
+      app.ReportDataProblem("GameData\\XFile\\" + name, ModelProblem(name) + "; the shop is closed");
     s.failed = true;
     return kFail;
   }

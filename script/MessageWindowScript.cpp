@@ -73,6 +73,13 @@ Result MessageWindow::LoadScript(const std::string& fileName, bool reloadOnFailu
   const bool read = tokenFile_ && IsScriptPathWord(fileName) &&
                     Succeeded(tokenFile_->ReadTokens(scriptFolder_ + fileName, &tokens_));
   if (!read) {
+    if (fileName != "Nothing" && !fileName.ends_with("\\Nothing")) {
+      const std::string why = !IsScriptPathWord(fileName) ? "is not a script name the game reads"
+                              : !tokenFile_ || tokenFile_->Problem().empty() ? "is missing"
+                                                                            : tokenFile_->Problem();
+      std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(scriptFolder_ + fileName).c_str(),
+                   platform::Cp932ToUtf8(why).c_str());
+    }
     running_ = 0;
     ++listGeneration_;
     // The last script read is loaded again, once: with none, or when it is

@@ -5,7 +5,9 @@
 // folder; a save that cannot be read whole changes nothing.
 #include "script/ScriptSave.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "data/NumberScan.h"
@@ -104,10 +106,12 @@ Result MessageWindow::SaveScriptState(std::string scriptName, std::string saveNa
   TokenList tokens = BuildScriptSaveTokens(local, scriptName, variables_);
   const std::string path = scriptFolder_ + saveName + ".Dat";
   // The writer replaces the file atomically: a failed save leaves the old one.
+  errno = 0;
   if (!tokenFile_ || !IsScriptPathWord(saveName) ||
       Failed(tokenFile_->WriteTokens(path, &tokens))) {
-    std::fprintf(stderr, "script save %s could not be written\n",
-                 platform::Cp932ToUtf8(path).c_str());
+    const int error = errno;
+    std::fprintf(stderr, "tessarin-grux: %s: the script save could not be written%s%s\n",
+                 platform::Cp932ToUtf8(path).c_str(), error ? ": " : "", error ? std::strerror(error) : "");
     return kFail;
   }
   return kOk;

@@ -1,6 +1,6 @@
 // Any image file the texture manager is handed (TGA, BMP, DDS, PNG, JPEG, or
 // anything else by mistake): decoded or refused, never more pixels than the
-// size limit allows.
+// size limit allows, and a refusal always says why.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::DecodedImage image;
-  if (!platform::DecodeImage(std::string(reinterpret_cast<const char*>(data), size), image)) {
-    if (!image.argb.empty() || !image.blocks.empty()) std::abort();
+  std::string why;
+  if (!platform::DecodeImage(std::string(reinterpret_cast<const char*>(data), size), image, {}, &why)) {
+    // Every refusal says why.
+    if (!image.argb.empty() || !image.blocks.empty() || why.empty()) std::abort();
     return 0;
   }
-  if (image.width < 1 || image.height < 1 || image.width > 8192 || image.height > 8192) std::abort();
+  if (image.width < 1 || image.height < 1 || image.width > platform::kMaxImageSide ||
+      image.height > platform::kMaxImageSide)
+    std::abort();
   if (image.compressed) {
     std::vector<std::uint32_t> argb;
     if (!platform::DecodeCompressed(image.format, image.width, image.height, image.blocks.data(),

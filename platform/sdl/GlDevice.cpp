@@ -434,6 +434,12 @@ bool GlDevice::ReadBackBuffer(std::vector<std::uint32_t>& argb) {
   return true;
 }
 
+int GlDevice::MaxTextureSize() const {
+  GLint maxSize = 0;
+  gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  return maxSize;
+}
+
 std::unique_ptr<gfx::Texture> GlDevice::CreateTexture(int width, int height,
                                                       const std::uint32_t* argb) {
   if (width <= 0 || height <= 0) return nullptr;

@@ -54,6 +54,7 @@ class GlDevice final : public gfx::GraphicsDevice {
   void EndScene() override {}
   void Present() override;
 
+  int MaxTextureSize() const override;
   std::unique_ptr<gfx::Texture> CreateTexture(int width, int height,
                                               const std::uint32_t* argb) override;
   std::unique_ptr<gfx::Texture> CreateCompressedTexture(gfx::CompressedFormat format, int width,

@@ -31,11 +31,17 @@ constexpr float kSynthGain = 0.5f;
 // A MIDI file used as an effect is rendered once, at most this long.
 constexpr int kMaxMidiEffectSeconds = 60;
 
+// A MIDI file of the game is some tens of KB; one past this is damaged.
+constexpr std::uintmax_t kMaxMidiBytes = std::uintmax_t{16} << 20;
+
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxMidiBytes) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return !in.bad() && bytes.size() <= kMaxMidiBytes;
 }
 
 bool LooksLikeMidi(const std::string& bytes) {

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "engine/MusicPlayer.h"
 #include "engine/SoundEffectManager.h"
+#include "platform/Clock.h"
 #include "platform/GamePath.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHost.h"
@@ -224,6 +225,7 @@ class MusicTest : public ::testing::Test {
       } else if (op == "stop") {
         r = player.Stop();
       } else if (op == "ended" || op == "end") {
+        clock.Advance(90000);  // a piece of a minute and a half
         audio.EndPiece();
       }
       if (op == "handle" || op == "end") {
@@ -236,6 +238,8 @@ class MusicTest : public ::testing::Test {
     return r;
   }
 
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
   AudioFolder folder;
   headless::HeadlessHost host;
   HeadlessAudio audio;
@@ -292,6 +296,55 @@ TEST_F(MusicTest, EdgeCases) {
     EXPECT_EQ(audio.musicFile, c.sounding);
     EXPECT_EQ(audio.musicStarts, c.starts);
   }
+}
+
+// A tune cut short ends as soon as it starts: it is said once and not
+// started again every frame.
+TEST_F(MusicTest, APieceThatEndsAtOnceIsNotRestartedInALoop) {
+  struct Case {
+    const char* name;
+    std::uint64_t lastsMs;  // how long the piece plays before it ends
+    std::size_t starts;      // in five seconds
+  };
+  const Case cases[] = {{"ends at once", 1, 1}, {"ends just short of a second", 999, 1},
+                        {"a second is a piece", 1000, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.Stop();
+    audio.musicStarts.clear();
+    testing::internal::CaptureStderr();
+    player.Play("Title.mid");
+    std::uint64_t playing = 0;
+    for (int ms = 0; ms < 5000; ++ms) {
+      clock.Advance(1);
+      ++playing;
+      if (!audio.musicFile.empty() && playing >= c.lastsMs) {
+        audio.EndPiece();
+        playing = 0;
+      }
+      Run({"handle"});
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(audio.musicStarts.size(), c.starts);
+    const bool refused = c.starts == 1;
+    EXPECT_EQ(said.find("Title.mid: ends ") != std::string::npos, refused) << said;
+    EXPECT_EQ(said.find("not played again"), said.rfind("not played again")) << said;  // once
+    // It stays the current piece: asking for it again does not restart it.
+    Run({"play:Title.mid"});
+    EXPECT_EQ(audio.musicStarts.size(), c.starts);
+  }
+  // Another piece, or the same after a stop, is tried again.
+  Run({"play:Town.mid"});
+  EXPECT_EQ(audio.musicFile, "Town.mid");
+}
+
+TEST_F(MusicTest, AFileThatCannotBePlayedIsNamed) {
+  audio.undecodable = {"Bad.mid"};
+  testing::internal::CaptureStderr();
+  Run({"play:Bad.mid", "play:Bad.mid"});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("GameData\\Music\\MIDI\\Bad.mid: cannot be played"), std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot be played"), said.rfind("cannot be played")) << said;
 }
 
 TEST_F(MusicTest, VolumeIsClampedAndApplied) {
@@ -358,6 +411,8 @@ TEST(FadeMusicVolumeTest, OneStepPerCall) {
 // The App's part: scene loads set the volumes, scene releases forget the
 // sounds, and the end of a piece comes back through the message queue.
 TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
   AudioFolder folder;
   headless::HeadlessHost host;
   HeadlessAudio audio;
@@ -385,6 +440,7 @@ TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
     EXPECT_EQ(app.musicPlayer->GetVolume(), -500);
 
     ASSERT_EQ(app.musicPlayer->Play("Title.mid"), kOk);
+    clock.Advance(60000);
     audio.EndPiece();  // what the audio thread does at the end of the piece
     EXPECT_EQ(audio.musicStarts.size(), 1u);
     int exitCode = 0;

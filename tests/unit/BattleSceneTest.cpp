@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "platform/Cp932.h"
 #include "battle/BattleScene.h"
 #include "battle/EnemyTanks.h"
 #include "battle/EnergyGauge.h"
@@ -556,13 +557,19 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
     const char* what;
     const char* stageFile;
     std::string stageText;  // empty: no file
+    std::string said = "";  // besides the file's name
   };
   FixtureStage badModel;
   std::string noModel = StageText(badModel);
   noModel.replace(noModel.find("Floor.x"), 7, "Nowhere.x");
+  // Far outside the floor's walls: the view would stay grey for the whole battle.
+  std::string farPlayer = StageText(badModel);
+  farPlayer.replace(farPlayer.find("位置 0 0 -5"), std::string("位置 0 0 -5").size(), "位置 1000000 0 -5");
   const Case cases[] = {
       {"missing stage file", "Missing1.stg", ""},
       {"missing stage model", "Test1.stg", noModel},
+      {"the player far outside the stage", "Test1.stg", farPlayer,
+       platform::Cp932ToUtf8("the player's 位置 1e+06 0 -5 lies 1e+06 from the stage model")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -578,6 +585,7 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(A().battle.loadFailed);
     EXPECT_NE(err.find(c.stageFile), std::string::npos) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
     EXPECT_TRUE(A().battle.battleTanks.empty());
     EXPECT_EQ(A().battle.stageObject, nullptr);
     Step();

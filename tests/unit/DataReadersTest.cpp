@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -117,6 +122,30 @@ TEST(PartsMasterTest, MalformedFilesFailCleanly) {
   }
 }
 
+// A level count the file cannot hold is blamed on the count, not on the
+// table that follows it.
+TEST(PartsMasterTest, ALevelCountBeyondTheFileNamesTheCount) {
+  const TokenList t = {"／／パーツ情報", "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "2147483647",
+                       "攻撃力", "1", "2", "3", "価格", "10", "／／", "／／パーツ情報終わり"};
+  PartsMaster m;
+  ReadReport r;
+  EXPECT_FALSE(ParsePartsMaster(t, m, r));
+  EXPECT_EQ(r.error, "token 10: 攻撃力 needs 2147483647 values, one per level up to カスタマイズ上限 2147483647, "
+                     "and the file holds only 7 more tokens");
+  TokenList prices = t;
+  prices[8] = "カスタマイズ価格";
+  EXPECT_FALSE(ParsePartsMaster(prices, m, r));
+  EXPECT_EQ(r.error, "token 10: カスタマイズ価格 needs 2147483646 prices, one per level below カスタマイズ上限 "
+                     "2147483647, and the file holds only 7 more tokens");
+}
+
+TEST(CombinationTest, AnEmptyMasterIsNoted) {
+  CombinationTable table;
+  ReadReport r;
+  ASSERT_TRUE(ParseCombinationMaster({}, table, r));
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"holds no entry: no tank can be assembled"}));
+}
+
 TEST(CombinationTest, KeysOrderFieldByFieldAndTheFirstModelWins) {
   using K = CombinationKey;
   EXPECT_TRUE((K{"A", 2, "B", 1, "C", 1} < K{"A", 10, "B", 1, "C", 1}));  // numbers, not text
@@ -195,6 +224,71 @@ TEST(MapItemTest, RecordsByTabStopFirstWins) {
   MapItemTable again;
   EXPECT_FALSE(ParseMapItems({"／／", "タブストップ番号", "1", "／／"}, again, r));  // keys missing
   EXPECT_FALSE(ParseMapItems({"／／", "タブストップ番号", "1"}, again, r));
+}
+
+// Damaged map-item masters and what each says: the city map shows no place
+// or drops one, and the author is told which and why.
+TEST(MapItemTest, DamagedFilesAreNamedWithTheReason) {
+  const TokenList place = {"／／", "タブストップ番号", "1", "マップアイテム名", "北港", "マップアイテム位置", "5", "6",
+                           "最大ステージ数", "3", "／／"};
+  TokenList clash = place;
+  clash.insert(clash.end(), {"／／", "タブストップ番号", "1", "マップアイテム名", "砂丘", "マップアイテム位置", "1",
+                             "1", "最大ステージ数", "1", "／／"});
+  TokenList random;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 200; ++i) random.push_back(std::string(1 + i % 5, static_cast<char>('A' + ((seed = seed * 1103515245u + 12345u) >> 27))));
+  struct Case {
+    const char* what;
+    TokenList tokens;
+    std::size_t places;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"a good file", place, 1, {}},
+      {"empty", {}, 0, {"holds no place (no record ／／ ... ／／): the city map shows none"}},
+      {"random words", random, 0, {"holds no place (no record ／／ ... ／／): the city map shows none"}},
+      {"two places on one tab stop", clash, 1, {"タブストップ番号 1 of 砂丘 is 北港's already; 砂丘 is left out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapItemTable items;
+    ReadReport r;
+    ASSERT_TRUE(ParseMapItems(c.tokens, items, r)) << r.error;
+    EXPECT_EQ(items.size(), c.places);
+    EXPECT_EQ(r.notes, c.notes);
+  }
+}
+
+TEST(PortraitTest, PortraitsThatAreNotThereAreNamedAFewThenCounted) {
+  struct Case {
+    const char* what;
+    PortraitPairs pairs;
+    std::vector<std::string> notes;
+  };
+  const auto many = [](int n) {
+    PortraitPairs p;
+    for (int i = 0; i < n; ++i) p.emplace_back("x" + std::to_string(i), "y" + std::to_string(i));
+    return p;
+  };
+  const Case cases[] = {
+      {"all there", {{"カイト", "Face1.tga"}, {"Nothing", "Nothing"}}, {}},
+      {"one not there", {{"カイト", "Face1.tga"}, {"ミナ", "Face9.tga"}},
+       {"the portrait Face9.tga of ミナ is not in GameData\\Texture\\"}},
+      {"random bytes", many(5),
+       {"the portrait y0 of x0 is not in GameData\\Texture\\", "the portrait y1 of x1 is not in GameData\\Texture\\",
+        "the portrait y2 of x2 is not in GameData\\Texture\\",
+        "2 more of its 5 portraits are not there either (none is: is the file damaged?)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadReport r;
+    NoteMissingPortraits(c.pairs, [](const std::string& t) { return t == "Face1.tga"; }, r);
+    EXPECT_EQ(r.notes, c.notes);
+  }
+  PortraitPairs none;
+  ReadReport r;
+  ASSERT_TRUE(ParsePortraitMaster({}, none, r));
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"holds no speaker: no portrait is shown"}));
 }
 
 TEST(PortraitTest, PairsInFileOrder) {
@@ -496,6 +590,51 @@ TEST(StageFileTest, UnusableStagesFail) {
     ReadReport r;
     EXPECT_FALSE(ParseStageFile(t, Master(), stage, event, r));
     EXPECT_FALSE(r.error.empty());
+  }
+}
+
+// Positions no battle can be fought at: a tank that floats or falls for the
+// whole battle, or stands outside the walls. The model's box here is 20 on a
+// side about its origin, so it reaches 17.3 and a tank may stand 134.6 away.
+TEST(StageFileTest, PositionsBeyondTheStageModelAreRefusedNamingTheKey) {
+  struct Case {
+    const char* what;
+    std::function<void(StageRecord&)> change;
+    const char* why;  // empty: can be fought
+  };
+  const Case cases[] = {
+      {"as written", [](StageRecord&) {}, ""},
+      {"the player at the edge", [](StageRecord& s) { s.playerPosition = {134, 0, 0}; }, ""},
+      {"the player one past it", [](StageRecord& s) { s.playerPosition = {135, 0, 0}; },
+       "the player's 位置 135 0 0 lies 135 from the stage model at 位置 0 0 0, which reaches no further than 17.3205"},
+      {"the player at x 1e6", [](StageRecord& s) { s.playerPosition = {1e6f, 0, 0}; },
+       "the player's 位置 1e+06 0 0 lies 1e+06 from"},
+      {"the player at y 3e38", [](StageRecord& s) { s.playerPosition = {0, 3e38f, 0}; },
+       "the player's 位置 0 3e+38 0 lies 3e+38 from"},
+      {"an enemy at y 1e20", [](StageRecord& s) { s.enemies.at("H")->position = {0, 1e20f, 0}; },
+       "位置 of the enemy H 0 1e+20 0 lies 1e+20 from"},
+      {"a route point far out", [](StageRecord& s) { s.enemies.at("R")->route[1] = {0, 0, -5000}; },
+       "a route point of the enemy R 0 0 -5000 lies 5000 from"},
+      {"the stage model at 1e30", [](StageRecord& s) { s.stagePosition = {1e30f, 0, 0}; },
+       "the player's 位置 1 2 3 lies 1e+30 from the stage model at 位置 1e+30 0 0"},
+      {"everything moved with the model", [](StageRecord& s) {
+         s.stagePosition = {1000, 0, 0};
+         s.playerPosition = {1000, 0, 0};
+         for (auto& [pilot, enemy] : s.enemies) {
+           enemy->position = {1010, 0, 0};
+           for (gfx::Vec3& p : enemy->route) p.x += 1000;
+         }
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageRecord stage;
+    std::string event, why;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(SmallStage(), Master(), stage, event, r)) << r.error;
+    c.change(stage);
+    EXPECT_EQ(StagePositionsCanBeFought(stage, {-10, -10, -10}, {10, 10, 10}, why), !*c.why);
+    EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
   }
 }
 
@@ -830,7 +969,13 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   for (const char* step : {"open", "write", "sync", "close", "rename"}) {
     const std::tm before = app.liveGame.saveTime;
     platform::SetWriteFaultInjector([step](const char* s) { return std::string(s) == step; });
+    testing::internal::CaptureStderr();
     EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0) << step;
+    // The message says why, as the system gave it.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "SaveData1.Dat: the game could not be saved: " + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << step;
     platform::SetWriteFaultInjector(nullptr);
     EXPECT_EQ(FileBytes("GameData/Save/SaveData1E.Dat"), good) << step;
     EXPECT_EQ(app.liveGame.saveTime.tm_sec, before.tm_sec);
@@ -848,6 +993,90 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   ASSERT_TRUE(ParseSaveData(tokens, app.partsMaster, back, s, r)) << r.error;
   EXPECT_EQ(back.money, 4321);
   EXPECT_EQ(BuildSaveTokens(back, 4321), BuildSaveTokens(app.liveGame, 4321));
+}
+
+// Each reader's damaged file, as a new user would make it with a copy of
+// GameData/, ends in one message naming the file and the reason; the game
+// goes on.
+TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
+  std::string randomWords;
+  std::uint32_t seed = 99;
+  for (int i = 0; i < 400; ++i) {
+    randomWords += static_cast<char>('a' + ((seed = seed * 1103515245u + 12345u) >> 27) % 26);
+    randomWords += i % 3 ? "" : " ";
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::function<void(App&)> read;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"a map-item master whose opening comment never closes",
+       [&] { WriteFile("GameData\\Data\\MapItemDataMaster.Dat", {"/*", "地図", "*X/", "／／", "タブストップ番号", "1", "／／"}); },
+       [](App& app) { EXPECT_EQ(app.LoadMapItems(), 1); },
+       {"MapItemDataMaster.Dat: the comment \"/*\" at token 1 is never closed: the 7 tokens from there on are read as a comment",
+        "MapItemDataMaster.Dat: holds no place"}},
+      {"an empty combination master", [&] { WriteFile("GameData\\Data\\CombinationPartsMaster.Dat", {}); },
+       [](App& app) { EXPECT_EQ(app.LoadCombinationMaster(), 1); },
+       {"CombinationPartsMaster.Dat: holds no entry: no tank can be assembled"}},
+      {"a portrait master of random words",
+       [&] { PutFile("GameData/Data/MsgBoxCharaTexMasterE.Dat", randomWords); },
+       [](App& app) { app.LoadPortraitMaster(); },
+       {"portraits are not there either (none is: is the file damaged?)"}},
+      {"a save slot past the size limit",
+       [&] { PutFile("GameData/Save/SaveData1E.Dat", std::string(TokenFile::kMaxFileBytes + 1, 'a')); },
+       [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), 1); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
+       {"SaveData1.Dat: is larger than 8388608 bytes (8388609); no file of the game is that large"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMasters();
+    App app(host, nullptr);
+    ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+    c.damage();
+    testing::internal::CaptureStderr();
+    c.read(app);
+    const std::string said = platform::Utf8ToCp932(testing::internal::GetCapturedStderr());
+    for (const std::string& line : c.said) {
+      EXPECT_NE(said.find("tessarin-grux: GameData\\"), std::string::npos) << said;
+      EXPECT_NE(said.find(line), std::string::npos) << platform::Cp932ToUtf8(said);
+      EXPECT_EQ(said.find(line), said.rfind(line)) << platform::Cp932ToUtf8(said);  // once
+    }
+  }
+}
+
+// A save killed midway leaves "<slot>.tmp<pid>"; reading or writing the
+// slots removes those whose game is gone.
+TEST_F(AppDataTest, StaleTemporaryFilesOfTheSlotsAreRemoved) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+  struct Case {
+    std::string file;
+    bool kept;
+  };
+  const Case cases[] = {{"SaveData1E.Dat.tmp" + gone, false},
+                        {"SaveData3E.Dat.tmp" + gone, false},
+                        {"SaveData2E.Dat.tmp" + alive, true},  // a game that is writing it now
+                        {"SaveData2E.Dat.tmpx" + gone, true},  // not what a write leaves
+                        {"OtherE.Dat.tmp" + gone, true},
+                        {"InitDataE.Dat.tmp" + gone, true}};  // the game never writes it
+  WriteMasters();
+  for (const Case& c : cases) PutFile("GameData/Save/" + c.file, "cut short");
+  App app(host, nullptr);
+  ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(root / "GameData/Save" / c.file), c.kept) << c.file;
+  // Writing a slot clears its own litter only.
+  PutFile("GameData/Save/SaveData1E.Dat.tmp" + gone, "cut short");
+  PutFile("GameData/Save/SaveData2E.Dat.tmp" + gone, "cut short");
+  app.liveGame = app.gameSlots[0];
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), 1);
+  EXPECT_FALSE(std::filesystem::exists(root / "GameData/Save" / ("SaveData2E.Dat.tmp" + gone)));
+  EXPECT_TRUE(std::filesystem::exists(root / "GameData/Save" / ("SaveData1E.Dat.tmp" + gone)));
 }
 
 TEST_F(AppDataTest, LoadStageRecordsProgressAndModels) {

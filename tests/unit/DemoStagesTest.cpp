@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "data/DataReaders.h"
 #include "data/TextCipher.h"
 #include "engine/Mesh.h"
 #include "engine/MeshManager.h"
@@ -56,6 +57,8 @@ TEST(DemoStagesTest, EveryTankStartsOnFloorInsideWalls) {
       model.SetMesh(app.stage.stageModel);
       const Mesh* mesh = model.GetD3DXMesh();
       ASSERT_NE(mesh, nullptr) << app.stage.stageModel;
+      std::string why;
+      EXPECT_TRUE(StagePositionsCanBeFought(app.stage, model.boxMin, model.boxMax, why)) << why;
       const gfx::Vec3 at = app.stage.stagePosition;
 
       std::vector<gfx::Vec3> starts = {app.stage.playerPosition};

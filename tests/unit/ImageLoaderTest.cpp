@@ -411,4 +411,82 @@ TEST(ImageLoaderTest, PngAndJpegBeyondTheSizeLimitAreRefused) {
   EXPECT_FALSE(platform::DecodeImage(jpg, img));
 }
 
+// What a picture may cost is read from its header, before any pixel is
+// decoded: the largest side, and the texels the texture budget has left.
+TEST(ImageLoaderTest, TheSizeLimitsAtTheirEdgeAndOnePast) {
+  struct Case {
+    const char* what;
+    int w, h;
+    platform::ImageLimits limits;
+    const char* refusal;  // empty: decoded
+  };
+  const platform::ImageLimits standard;
+  const Case cases[] = {
+      {"the largest side", platform::kMaxImageSide, 1, standard, ""},
+      {"one past it", platform::kMaxImageSide + 1, 1, standard,
+       "it is 4097 x 1, larger than the largest texture (4096 x 4096)"},
+      {"a device's smaller largest side", 16, 1, {16, standard.maxBytes}, ""},
+      {"one past the device's", 1, 17, {16, standard.maxBytes}, "it is 1 x 17, larger than the largest texture (16 x 16)"},
+      {"what the budget has left", 64, 4, {4096, 64 * 4 * 4}, ""},
+      {"one texel more", 65, 4, {4096, 64 * 4 * 4}, "its 65 x 4 texels (0 MB) would take the textures past their budget"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint32_t> px(static_cast<std::size_t>(c.w) * c.h, 0xFF102030u);
+    DecodedImage img;
+    std::string why;
+    EXPECT_EQ(platform::DecodeImage(imagefiles::Dds32(c.w, c.h, px), img, c.limits, &why), !*c.refusal);
+    EXPECT_EQ(why.substr(0, std::string(c.refusal).size()), c.refusal);
+    EXPECT_EQ(img.argb.size(), *c.refusal ? 0u : px.size());
+  }
+}
+
+// Every picture that cannot be decoded says why, so that a campaign author
+// can tell a damaged file from a missing one.
+TEST(ImageLoaderTest, EveryRefusalSaysWhy) {
+  const auto px = Picture(8, 4, true);
+  const auto rgba = ToRgba(px);
+  std::string png, jpg;
+  ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 8, 4, 4, rgba.data(), 8 * 4));
+  ASSERT_TRUE(stbi_write_jpg_to_func(AppendBytes, &jpg, 8, 4, 4, rgba.data(), 90));
+  std::vector<std::uint8_t> row(9000 * 4, 0x80);
+  std::string widePng;
+  ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &widePng, 9000, 1, 4, row.data(), 9000 * 4));
+  std::string flipped = png;
+  flipped[png.size() - 20] ^= 0x10;  // inside the pixel data
+  std::string random;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 8192; ++i) random += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty", "", "the file is empty"},
+      {"random bytes", random, "it is no picture the game reads (PNG, JPEG, BMP, TGA, DDS)"},
+      {"a GIF", "GIF89a" + std::string(40, '\0'), "it is in a picture format the game does not read"},
+      {"a PNG cut short", png.substr(0, png.size() / 2), "its PNG data is damaged"},
+      {"a PNG with a bit flipped", flipped, "its PNG data is damaged"},
+      {"a PNG wider than a texture", widePng, "it is 9000 x 1, larger than the largest texture"},
+      {"a JPEG cut short", jpg.substr(0, jpg.size() / 2), "its JPEG data is damaged"},
+      {"a BMP claiming 60000 x 60000", bad::BmpHeaderOnly(60000, 60000, 32), "it is 60000 x 60000, larger"},
+      {"a BMP a row short", imagefiles::Bmp24(3, 2, std::vector<std::uint32_t>(6, 0xFF112233u)).substr(0, 54 + 6),
+       "its BMP header claims more pixels than the file holds"},
+      {"a TGA cut short", imagefiles::Tga(4, 4, std::vector<std::uint32_t>(16, 0xFF00FF00u)).substr(0, 40),
+       "the file is cut short"},
+      {"a DXT1 cut short", imagefiles::Dds(imagefiles::CompressedHeader("DXT1", 8, 8), std::string(8, '\0')),
+       "the file is cut short"},
+      {"a DXT2", imagefiles::Dds(imagefiles::CompressedHeader("DXT2", 4, 4), std::string(16, '\0')),
+       "its compression is none the game reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodedImage img;
+    std::string why;
+    EXPECT_FALSE(platform::DecodeImage(c.bytes, img, {}, &why));
+    EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why) << why;
+  }
+}
+
 }  // namespace

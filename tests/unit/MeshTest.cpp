@@ -295,6 +295,38 @@ TEST_F(MeshTest, AMeshThatFailsToLoadIsTriedOnceAndDrawsNothing) {
   EXPECT_NE(c.GetD3DXMesh(), nullptr);
 }
 
+// A model that is there but cannot be read is not called missing; the
+// scenes that need it repeat the resource's reason.
+TEST_F(MeshTest, AModelThatFailsSaysWhyOncePerLoad) {
+  Write("GameData/XFile/Random.x", std::string("\x13\x9c\xf0 not a model at all", 22));
+  Write("GameData/XFile/Cut.x", std::string(kPanels).substr(0, std::string(kPanels).size() / 2));
+  struct Case {
+    const char* name;
+    const char* problem;  // the start of it
+  };
+  const Case cases[] = {{"Gone.x", "is missing"},
+                        {"Random.x", "cannot be decoded: "},
+                        {"Cut.x", "cannot be decoded: "},
+                        {"Panels.x", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    MeshObject a, b;
+    a.SetMesh(c.name);
+    b.SetMesh(c.name);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(a.resource, nullptr);
+    const std::string& problem = a.resource->problem;
+    EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem);
+    if (*c.problem) {
+      EXPECT_GT(problem.size(), std::string(c.problem).size() - 1);
+      EXPECT_EQ(said, "tessarin-grux: GameData\\XFile\\" + std::string(c.name) + ": " + problem + "\n");
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
 TEST_F(MeshTest, PreloadFillsTheTable) {
   EXPECT_EQ(MeshManager::Find("Panels.x"), nullptr);
   EXPECT_EQ(MeshManager::Preload("Panels.x"), kOk);

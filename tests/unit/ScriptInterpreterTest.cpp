@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptTestSupport.h"
+#include "platform/Cp932.h"
 
 namespace {
 
@@ -462,7 +463,11 @@ TEST_F(ScriptInterpreterTest, AFailedLoadReloadsTheCurrentScript) {
   WriteScript("Here.Dat", {"ここ"});
   ASSERT_EQ(window.StartScript("Here.Dat"), kOk);
   window.Continue();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(window.StartScript("Gone.Dat"), kOk);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // The script that is not there is named, once.
+  EXPECT_EQ(said, "tessarin-grux: " + platform::Cp932ToUtf8(window.ScriptFolder()) + "Gone.Dat: is missing\n");
   EXPECT_EQ(window.CurrentScript(), "Here.Dat");
   EXPECT_EQ(window.PageText(), "ここ\n\n");
   // With no script read before, there is nothing to go back to.

@@ -2,6 +2,9 @@
 // and the saved script, and saves that are damaged or cannot be written.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "script/ScriptSave.h"
 #include "ScriptTestSupport.h"
 
@@ -183,6 +186,9 @@ TEST_F(ScriptSaveTest, AFailedSaveChangesNothingOnDisk) {
   const std::string err = testing::internal::GetCapturedStderr();
   platform::SetWriteFaultInjector(nullptr);
   EXPECT_NE(err.find("save1"), std::string::npos);
+  // Said as every other file is, with the system's reason.
+  EXPECT_EQ(err.rfind("tessarin-grux: ", 0), 0u) << err;
+  EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
   EXPECT_EQ(ReadSave("savedata\\save1"), before);
   EXPECT_EQ(window.PageText(), "頁");  // the script goes on
   // A save name that would leave the script folder is refused the same way.

@@ -133,6 +133,48 @@ TEST_F(TextureManagerTest, AFailedLoadIsCachedAndNeverRetried) {
   EXPECT_EQ(s.textureName, "Missing.bmp");
 }
 
+// A failed load names the file once, with what is wrong with it: a file
+// that is there but does not decode is not called missing.
+TEST_F(TextureManagerTest, AFailedLoadIsNamedOnceWithItsReason) {
+  PutTexture("Broken.bmp", "not an image");
+  PutTexture("Cut.bmp", imagefiles::Bmp24(4, 4, std::vector<std::uint32_t>(16, 0xFF112233u)).substr(0, 60));
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"Missing.bmp", "tessarin-grux: GameData\\Texture\\Missing.bmp: is missing; drawn without its picture\n"},
+      {"Broken.bmp", "tessarin-grux: GameData\\Texture\\Broken.bmp: cannot be decoded: it is no picture the "
+                     "game reads (PNG, JPEG, BMP, TGA, DDS); drawn without its picture\n"},
+      {"Cut.bmp", "tessarin-grux: GameData\\Texture\\Cut.bmp: cannot be decoded: its BMP header claims more "
+                  "pixels than the file holds; drawn without its picture\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) Get(c.name);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+  }
+}
+
+// Every texture counts its texels against the budget while it is held.
+TEST_F(TextureManagerTest, HeldTexturesCountAgainstTheBudget) {
+  const std::size_t before = TextureBytesHeld();
+  PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
+  Get("Pic.bmp");
+  Get("Pic.bmp");
+  EXPECT_EQ(TextureBytesHeld(), before + 16);
+  TextureManager::Load("Pic.bmp");  // read again, not kept: given back
+  EXPECT_EQ(TextureBytesHeld(), before + 16);
+  {
+    auto mesh = LoadTextureFile(device, "GameData\\Texture\\Pic.bmp", false);
+    EXPECT_EQ(TextureBytesHeld(), before + 32);
+    ReturnTextureBytes(mesh.get());
+  }
+  EXPECT_EQ(TextureBytesHeld(), before + 16);
+  TextureManager::ReleaseAll();
+  EXPECT_EQ(TextureBytesHeld(), before);
+}
+
 TEST_F(TextureManagerTest, UnloadLooksForTheFolderAndSoKeepsTextures) {
   PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
   const RecordedTexture* t = Get("Pic.bmp");

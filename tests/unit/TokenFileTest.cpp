@@ -190,6 +190,57 @@ TEST_F(TokenFileTest, MissingEmptyAndUnreadableFiles) {
     EXPECT_EQ(file.ReadTokens(bad, &tokens), kFail) << bad;
 }
 
+// What a file may cost is checked before it costs it: the size before the
+// file is read, the token count before the list is built.
+TEST_F(TokenFileTest, SizeAndTokenLimitsAtTheEdgeAndOnePast) {
+  TokenFile file(0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool read;
+    const char* problem;
+  };
+  // "a" and a line feed per token, padded with blanks to the size wanted.
+  auto tokens = [](std::size_t n) {
+    std::string s;
+    s.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) s += "a\n";
+    return s;
+  };
+  const std::size_t maxBytes = TokenFile::kMaxFileBytes, maxTokens = TokenFile::kMaxTokens;
+  const Case cases[] = {
+      {"the largest file", "a" + std::string(maxBytes - 1, ' '), true, ""},
+      {"one byte more", "a" + std::string(maxBytes, ' '), false, "is larger than 8388608 bytes (8388609)"},
+      {"the most tokens", tokens(maxTokens), true, ""},
+      {"one token more", tokens(maxTokens + 1), false, "holds 1048577 tokens, more than the 1048576"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile("GameData/Data/Big.Dat", c.bytes);
+    TokenList back = {"left"};
+    EXPECT_EQ(file.ReadTokens("GameData\\Data\\Big.Dat", &back), c.read ? kOk : kFail);
+    EXPECT_EQ(back.empty(), !c.read);
+    EXPECT_NE(file.Problem().find(c.problem), std::string::npos) << file.Problem();
+    EXPECT_EQ(file.Problem().empty(), c.read) << file.Problem();
+  }
+}
+
+// A comment that never closes (one flipped bit makes "*/" another token)
+// hides the rest of the file: the read says where it began.
+TEST_F(TokenFileTest, AnUnclosedCommentIsNoted) {
+  TokenFile file(1);
+  TokenList t = {"a", "/*", "b", "*/", "c", "/*", "d", "e"};
+  ASSERT_EQ(file.WriteTokens("GameData\\Data\\Open.Dat", &t), kOk);
+  TokenList back;
+  ASSERT_EQ(file.ReadTokens("GameData\\Data\\Open.Dat", &back), kOk);
+  EXPECT_EQ(back, (TokenList{"a", "c"}));
+  EXPECT_EQ(file.Note(), "the comment \"/*\" at token 6 is never closed: the 3 tokens from there on are read as a comment");
+  t = {"a", "/*", "b", "*/"};
+  ASSERT_EQ(file.WriteTokens("GameData\\Data\\Closed.Dat", &t), kOk);
+  ASSERT_EQ(file.ReadTokens("GameData\\Data\\Closed.Dat", &back), kOk);
+  EXPECT_EQ(file.Note(), "");
+}
+
 TEST_F(TokenFileTest, PlainFilesHaveNoBlankAndNoCipher) {
   TokenFile file(0);
   TokenList tokens = {"AB", "C"};
