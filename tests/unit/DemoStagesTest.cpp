@@ -141,7 +141,8 @@ TEST_F(DemoStagesTest, EveryTankStartsOnFloorInsideWalls) {
 
 // What the chase camera shows when the fight begins holds at least one enemy:
 // its middle projects inside the 800 x 600 screen in front of the camera,
-// and the stage does not stand between it and the eye.
+// below the HUD's row of numbers (which reaches down to y 70; the lock
+// frame's top is at 80), and the stage does not stand between it and the eye.
 TEST_F(DemoStagesTest, AnEnemyIsInTheOpeningView) {
   ForEachStage([](App& app, const std::string&) {
     const auto& tanks = app.battle.battleTanks;
@@ -159,7 +160,7 @@ TEST_F(DemoStagesTest, AnEnemyIsInTheOpeningView) {
                              enemy.position.z};
       const gfx::Vec3 p = math::Project(middle, 0, 0, 800, 600, 0, 1, player.camera->projection,
                                         player.camera->view, math::Identity());
-      const bool onScreen = p.x >= 0 && p.x <= 800 && p.y >= 0 && p.y <= 600 && p.z > 0 && p.z < 1;
+      const bool onScreen = p.x >= 0 && p.x <= 800 && p.y >= 80 && p.y <= 600 && p.z > 0 && p.z < 1;
       const gfx::Vec3 toEnemy = math::Subtract(middle, eye);
       const float wall = NearestHit(stage, eye, math::Normalize(toEnemy));
       const bool clear = wall < 0 || wall > math::Length(toEnemy);
