@@ -121,10 +121,17 @@ struct StagePlan {
 bool WriteStage(const std::string& dir, const StagePlan& s) {
   XMesh m;
   const int floor = m.AddMaterial(XMaterial::Textured(s.floorTexture));
-  const int wall = m.AddMaterial(s.wall);
-  const int deck = m.AddMaterial(s.deck);
-  const int hill = m.AddMaterial(s.hill);
-  const int cover = m.AddMaterial(s.cover);
+  // The light falls from above toward +z, so faces that look along x get
+  // only its ambient part and showed nearly black; a little glow of their
+  // own keeps the ends of hills, decks and walls readable.
+  auto glowing = [](XMaterial m) {
+    m.emissive = 0.16f;
+    return m;
+  };
+  const int wall = m.AddMaterial(glowing(s.wall));
+  const int deck = m.AddMaterial(glowing(s.deck));
+  const int hill = m.AddMaterial(glowing(s.hill));
+  const int cover = m.AddMaterial(glowing(s.cover));
   AddFloor(m, s.x0, s.x1, s.z0, s.z1, s.y, floor);
   AddWalls(m, s.x0, s.x1, s.z0, s.z1, s.y, wall);
   for (const auto& d : s.decks) {
