@@ -5,8 +5,8 @@
 //
 // writes the city map model (MenuMap1.x, a small city with a landmark under
 // every place the map-item master names), the board's arrow (Cursor1.tga),
-// the city map's tune (StageSelect.mid), the four battle stages (Stage1.x to
-// Stage4.x with their floor textures), the battle's sky (Skyboard1.bmp) and
+// the city map's tune (StageSelect.mid), the five battle stages (Stage1.x to
+// Stage5.x with their four floor textures), the battle's sky (Skyboard1.bmp) and
 // the time-up sign (Msg\Time Up!!.dds).
 
 #include <cmath>
@@ -112,6 +112,10 @@ struct StagePlan {
     float x0, z0, x1, z1, h;
   };
   std::vector<Block> boxes;  // cover
+  // The whole stage turned about the vertical axis (degrees), built into the
+  // mesh: the battle fights on the mesh as it stands in its file, so a stage
+  // is never turned by its stage file.
+  float turn = 0;
 };
 
 bool WriteStage(const std::string& dir, const StagePlan& s) {
@@ -130,6 +134,7 @@ bool WriteStage(const std::string& dir, const StagePlan& s) {
   }
   for (const auto& r : s.hills) AddRidge(m, r.x0, r.x1, r.z0, r.z1, s.y, r.h, r.alongX, hill);
   for (const auto& b : s.boxes) m.AddBox({b.x0, s.y, b.z0}, {b.x1, s.y + b.h, b.z1}, cover);
+  if (s.turn != 0) m.Place(s.turn, {0, 0, 0});
   std::string name = s.file;
   name.erase(name.find('.'));
   return content::WriteFile(dir + "/XFile/" + s.file, m.Text(name), kTool);
@@ -148,13 +153,15 @@ std::vector<StagePlan> Stages() {
                {D{25, 45, -56, -34, 2.5f, -50, -40, 13, 25, 0}},
                {R{-45, -25, -56, -34, 1.5f, false}},
                {{-3, 3, 3, 7, 2}, {36, 48, 45, 56, 3}, {-45, 48, -36, 56, 3}}});
-  // The harbour at dusk: a dock on the west reached from the south, a ridge east.
-  s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 1,
+  // The harbour at dusk, turned a quarter: wide from west to east, a dock on
+  // the north reached from the west, a ridge south.
+  s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 0,
                Colour(0.35f, 0.38f, 0.45f), Colour(0.5f, 0.35f, 0.28f), Colour(0.35f, 0.42f, 0.4f),
                Colour(0.6f, 0.5f, 0.2f),
                {D{-40, -22, 0, 20, 3, -36, -26, -12, 0, 2}},
                {R{20, 40, -20, 10, 2, false}},
-               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}}});
+               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}},
+               90});
   // The iron works: a steel deck north-west, a ridge south-east, crates.
   s.push_back({"Stage3.x", "StageFloor3.bmp", -45, 45, -60, 60, 0,
                Colour(0.4f, 0.3f, 0.25f), Colour(0.5f, 0.5f, 0.55f), Colour(0.45f, 0.38f, 0.3f),
@@ -162,6 +169,11 @@ std::vector<StagePlan> Stages() {
                {D{-42, -28, 25, 50, 2, 30, 40, -28, -16, 1}},
                {R{10, 40, -40, -20, 1.5f, true}},
                {{-22, -22, -18, -18, 2}, {32, -8, 36, -4, 2}, {-40, -45, -34, -39, 2.5f}}});
+  // The iron works again, turned an eighth: its long way runs south-west to
+  // north-east.
+  s.push_back(s.back());
+  s.back().file = "Stage5.x";
+  s.back().turn = 45;
   // The dune base: two dunes and a bunker with a ramp from the south.
   s.push_back({"Stage4.x", "StageFloor4.bmp", -55, 55, -75, 65, 0,
                Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.68f, 0.5f, 0.3f),
