@@ -190,14 +190,23 @@ std::string Laser() {
   return m.Text("Lazer1");
 }
 
-// A twenty-sided ball, the fireball every puff is drawn with.
+// The burst every puff is drawn with: a fiery core with a brighter heart and
+// twenty flames thrown out from it, centred above the mesh's origin. A tank
+// explodes at its origin on the ground, so the burst is built raised, and it
+// reaches out past the largest hull (about 0.46 to a side, 0.69 to the
+// barrel's end, 0.53 high) even at the 0.9 scale its first stage is drawn at;
+// between the flames the wreck still shows.
 std::string Explosion() {
   XMesh m;
-  XMaterial fire = XMaterial::Plain(1.0f, 0.45f, 0.08f);
-  fire.emissive = 0.1f;
-  XMaterial core = XMaterial::Plain(1.0f, 0.85f, 0.3f);
+  // Grey emissive pales a colour, so the fire keeps to a little of it.
+  XMaterial fire = XMaterial::Plain(1.0f, 0.4f, 0.02f);
+  fire.emissive = 0.12f;
+  XMaterial core = XMaterial::Plain(1.0f, 0.85f, 0.2f);
   core.emissive = 0.2f;
-  const int outer = m.AddMaterial(fire), inner = m.AddMaterial(core);
+  XMaterial flame = XMaterial::Plain(1.0f, 0.55f, 0.0f);
+  flame.emissive = 0.12f;
+  for (XMaterial* x : {&fire, &core, &flame}) x->specular = 0;
+  const int outer = m.AddMaterial(fire), inner = m.AddMaterial(core), tongue = m.AddMaterial(flame);
   const float p = 1.618034f;
   const Vec3 v[12] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
                       {0, -1, -p}, {0, 1, -p}, {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
@@ -205,16 +214,32 @@ std::string Explosion() {
                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  const float scale = 1.0f / std::sqrt(1 + p * p);
-  for (float r : {1.0f, 0.6f}) {
+  const float unit = 1.0f / std::sqrt(1 + p * p);
+  const float lift = 0.75f, ball = 1.0f, heart = 0.6f, reach = 2.3f;
+  auto at = [&](int k, float r) {
+    return Vec3{v[k].x * unit * r, v[k].y * unit * r + lift, v[k].z * unit * r};
+  };
+  const Vec3 centre{0, lift, 0};
+  for (float r : {ball, heart}) {
     for (const auto& face : f) {
-      std::vector<Vec3> c;
-      Vec3 mid{};
-      for (int k : face) {
-        c.push_back({v[k].x * scale * r, v[k].y * scale * r, v[k].z * scale * r});
-        mid.x += c.back().x, mid.y += c.back().y, mid.z += c.back().z;
-      }
-      m.AddFace(c, r == 1.0f ? outer : inner, mid);
+      const Vec3 a = at(face[0], r), b = at(face[1], r), c = at(face[2], r);
+      const Vec3 mid{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3 - lift, (a.z + b.z + c.z) / 3};
+      m.AddFace({a, b, c}, r == ball ? outer : inner, mid);
+    }
+  }
+  // A flame over each face of the ball: a three-sided spike to its tip.
+  for (const auto& face : f) {
+    const Vec3 a = at(face[0], ball * 0.8f), b = at(face[1], ball * 0.8f), c = at(face[2], ball * 0.8f);
+    Vec3 dir{(a.x + b.x + c.x) / 3 - centre.x, (a.y + b.y + c.y) / 3 - centre.y, (a.z + b.z + c.z) / 3 - centre.z};
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    const Vec3 tip{centre.x + dir.x / len * reach, centre.y + dir.y / len * reach, centre.z + dir.z / len * reach};
+    const Vec3* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& e0 = *corners[k];
+      const Vec3& e1 = *corners[(k + 1) % 3];
+      const Vec3 out{(e0.x + e1.x + tip.x) / 3 - centre.x, (e0.y + e1.y + tip.y) / 3 - centre.y,
+                     (e0.z + e1.z + tip.z) / 3 - centre.z};
+      m.AddFace({e0, e1, tip}, tongue, out);
     }
   }
   m.Scale(kEffectScale);
