@@ -76,6 +76,11 @@ struct Blob {
   int x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
   long sumX = 0, sumY = 0;
   bool ring = false;
+  // The painted part alone (a lock ring is wider than a far tank).
+  int paint = 0, paintX0 = kWidth, paintX1 = 0;
+  long paintSumX = 0;
+  int AimX() const { return paint ? static_cast<int>(paintSumX / paint) : CentreX(); }
+  int PaintWidth() const { return paint ? paintX1 - paintX0 + kCell : 0; }
   int CentreX() const { return samples ? static_cast<int>(sumX / samples) : 0; }
   int CentreY() const { return samples ? static_cast<int>(sumY / samples) : 0; }
   int Width() const { return x1 - x0 + kCell; }
@@ -89,7 +94,8 @@ struct Sight {
 };
 
 // The biggest blob of cells flagged in `hot` (a cell's weight is its samples).
-Blob Biggest(const std::vector<int>& hot, const std::vector<std::uint8_t>& ring) {
+Blob Biggest(const std::vector<int>& hot, const std::vector<std::uint8_t>& ring,
+             const std::vector<int>& painted) {
   std::vector<std::uint8_t> done(hot.size(), 0);
   Blob best;
   std::vector<int> stack;
@@ -108,6 +114,11 @@ Blob Biggest(const std::vector<int>& hot, const std::vector<std::uint8_t>& ring)
       blob.x0 = std::min(blob.x0, cx * kCell), blob.x1 = std::max(blob.x1, cx * kCell);
       blob.y0 = std::min(blob.y0, cy * kCell), blob.y1 = std::max(blob.y1, cy * kCell);
       blob.ring = blob.ring || ring[i];
+      if (painted[i]) {
+        blob.paint += painted[i];
+        blob.paintSumX += static_cast<long>(painted[i]) * (cx * kCell + kCell / 2);
+        blob.paintX0 = std::min(blob.paintX0, cx * kCell), blob.paintX1 = std::max(blob.paintX1, cx * kCell);
+      }
       // Neighbours up to two cells away join: a tank's parts lie apart.
       for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
@@ -151,7 +162,8 @@ Sight Look(const std::vector<std::uint32_t>& px) {
   std::array<bool, kPaints> paintCounts{};
   for (int k = 0; k < kPaints; ++k) paintCounts[k] = sight.counts[k + 1] * 100 < total * 6;
 
-  std::vector<int> enemyCells(kCellsX * kCellsY, 0), coinCells(kCellsX * kCellsY, 0);
+  std::vector<int> enemyCells(kCellsX * kCellsY, 0), coinCells(kCellsX * kCellsY, 0),
+      paintCells(kCellsX * kCellsY, 0);
   std::vector<std::uint8_t> ringCells(kCellsX * kCellsY, 0);
   for (int y = 0; y < kHeight; y += kSample)
     for (int x = 0; x < kWidth; x += kSample) {
@@ -159,18 +171,19 @@ Sight Look(const std::vector<std::uint32_t>& px) {
       const int cell = (y / kCell) * kCellsX + x / kCell;
       const int k = static_cast<int>(s) - 1;
       if (s == Seen::kLockRing) ++enemyCells[cell], ringCells[cell] = 1;
-      else if (k >= 0 && k < kPaints && paintCounts[k]) ++enemyCells[cell];
+      else if (k >= 0 && k < kPaints && paintCounts[k]) ++enemyCells[cell], ++paintCells[cell];
       else if (s == Seen::kCoin) ++coinCells[cell];
     }
   // A single stray sample is noise.
-  for (int& n : enemyCells) n = n >= 2 ? n : 0;
-  const Blob enemy = Biggest(enemyCells, ringCells);
+  for (int i = 0; i < kCellsX * kCellsY; ++i)
+    if (enemyCells[i] < 2) enemyCells[i] = paintCells[i] = 0;
+  const Blob enemy = Biggest(enemyCells, ringCells, paintCells);
   if (enemy.samples >= 6) {
     sight.enemy = true;
     sight.target = enemy;
     return sight;
   }
-  const Blob coin = Biggest(coinCells, std::vector<std::uint8_t>(coinCells.size(), 0));
+  const Blob coin = Biggest(coinCells, std::vector<std::uint8_t>(coinCells.size(), 0), coinCells);
   if (coin.samples >= 2) {
     sight.coin = true;
     sight.target = coin;
@@ -205,24 +218,47 @@ class Pilot {
     if (sight.enemy || sight.coin) {
       searching_ = 0;
       const Blob& t = sight.target;
-      const int dx = t.CentreX() - kWidth / 2;
-      const int aim = std::max(6, t.Width() / 4);
-      k.left = dx < -aim;
-      k.right = dx > aim;
+      const int dx = t.AimX() - kWidth / 2;
+      lastSide_ = dx < 0 ? -1 : 1;
+      // The tank turns on after the key is let go (about nine steps' worth
+      // of its turn): steer by where the target will come to rest.
+      const float drift = sawTarget_ && std::abs(dx - lastDx_) < 150
+                              ? static_cast<float>(dx - lastDx_) / kLookEvery : 0.0f;
+      const float settle = static_cast<float>(dx) + drift * 9;
+      sawTarget_ = true;
+      lastDx_ = dx;
+      // A lock ring alone: about as wide as a tank at a shooting distance,
+      // or, low on the screen, as one close by.
+      const int width = t.paint ? std::max(t.PaintWidth(), 8) : t.CentreY() > 250 ? 100 : 40;
+      const float aim = static_cast<float>(std::max(4, width / 4));
+      k.left = settle < -aim;
+      k.right = settle > aim;
       if (sight.enemy) {
-        k.fire = std::abs(dx) < std::max(10, t.Width() / 2);
+        ++engaged_;
+        unseen_ = 0;
+        // Rounds are few: shoot at what is near enough to hit.
+        k.fire = std::abs(dx) < std::max(6, width / 2) && (t.ring || width >= 24);
         k.homing = t.ring && look % 15 == 0;
-        // Close in from afar, keep off one that fills the view.
-        k.forward = std::abs(dx) < 200 && t.Width() < 90 && t.CentreY() < 300;
-        k.back = t.Width() > 260;
+        // Keep a shooting distance: close in from afar, back off from one
+        // that comes too close. A tank's width tells how near it is; a lock
+        // ring alone (a tank hard to tell from the ground) by how low it is.
+        // After a while at one distance without a kill, press in closer.
+        const bool pressIn = engaged_ % 150 >= 100;
+        const bool far = t.paint ? width < (pressIn ? 80 : 45) : t.CentreY() < (pressIn ? 230 : 150);
+        const bool near = t.paint ? width > 90 : t.CentreY() > 280;
+        k.forward = std::abs(dx) < 150 && far;
+        k.back = near;
       } else {
         k.forward = std::abs(dx) < 120;
       }
     } else {
-      // Nothing in sight: look round in place, then drive on and look again.
+      if (++unseen_ > 10) engaged_ = 0;
+      // Nothing in sight: look round in place, first toward where the last
+      // target went, then drive on and look again.
+      sawTarget_ = false;
       ++searching_;
       const int phase = searching_ % 200;
-      if (phase < 130) k.right = true;
+      if (phase < 130) (lastSide_ < 0 ? k.left : k.right) = true;
       else k.forward = true;
     }
     drove_ = drove_ || k.forward;
@@ -234,6 +270,11 @@ class Pilot {
   bool drove_ = false;
   int escapeUntil_ = 0;
   int searching_ = 0;
+  int lastSide_ = 1;
+  bool sawTarget_ = false;
+  int lastDx_ = 0;
+  int engaged_ = 0;  // looks spent on enemies since the last lull
+  int unseen_ = 0;
 };
 
 class ScreenPilotGlTest : public DemoBattleGlTest {};
@@ -249,14 +290,22 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
   Pilot pilot;
   int step = 0, fightSteps = 0, looks = 0;
   bool fought = false;
-  int live = enemies, hp = 0, remaining = limit;
+  int live = enemies, hp = 0, remaining = limit, lastHp = 1000;
   while (app->SceneIndex == SceneId::Battle && step < 20000) {
     const int phase = app->ScenePhase;
     if (phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) {
       app->InputState[ActionId::Decide] = step % 4 == 0;
     } else if (phase == BattlePhase::kFight && fightSteps % kLookEvery == 0) {
       // The frame drawn after the last step; the keys stay held until the next look.
-      const Keys keys = pilot.Decide(Look(Frame()), looks++);
+      const Sight sight = Look(Frame());
+      const Keys keys = pilot.Decide(sight, looks++);
+      std::string ehp;
+      for (auto& t : app->battle.battleTanks) if (t->enemyFlag) ehp += std::to_string(t->hp) + ",";
+      if (std::getenv("PILOT_TRACE"))
+        std::printf("look %d: %s x %d y %d w %d n %d ring %d | L%d R%d F%d B%d fire%d | hp %d live %d counts %d %d %d %d %d ehp %s rounds %d\n", looks,
+                    sight.enemy ? "enemy" : sight.coin ? "coin" : "-", sight.target.AimX(), sight.target.CentreY(),
+                    sight.target.PaintWidth(), sight.target.samples, sight.target.ring, keys.left, keys.right,
+                    keys.forward, keys.back, keys.fire, hp, live, sight.counts[1], sight.counts[2], sight.counts[3], sight.counts[4], sight.counts[5], ehp.c_str(), app->battle.battleTanks[0]->rounds);
       app->InputState[ActionId::TurnLeft] = keys.left;
       app->InputState[ActionId::TurnRight] = keys.right;
       app->InputState[ActionId::MoveForward] = keys.forward;
@@ -284,6 +333,17 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
       hp = app->battle.battleTanks.empty() || !app->battle.battleTanks[0]->playerFlag
                ? 0 : app->battle.battleTanks[0]->hp;
       remaining = app->battle.remainingTime;
+      if (std::getenv("PILOT_TRACE") && lastHp - hp > 5) {
+        std::printf("step %d: hp %d -> %d;", step, lastHp, hp);
+        Tank& me = *app->battle.battleTanks[0];
+        for (auto& t : app->battle.battleTanks)
+          if (t->enemyFlag)
+            std::printf(" enemy %s at %.1f proj %zu;", t->weaponKind.c_str(),
+                        std::hypot(t->position.x - me.position.x, t->position.z - me.position.z),
+                        t->weapon ? t->weapon->projectiles.size() : 0u);
+        std::printf("\n");
+      }
+      lastHp = hp;
     }
     if (fought && app->SceneIndex == SceneId::Battle && app->ScenePhase == BattlePhase::kFadeIn) break;
   }
