@@ -343,10 +343,10 @@ void App::StepBattleFight(Tank& player) {
 
   auto& tanks = b.battleTanks;
   FrameScratch scratch;
-  const gfx::Vec3 playerPosition = player.GetPosition();
+  // The player's tank is first: each enemy aims at where it has just moved.
   for (auto& tank : tanks) {
     scratch.Append();
-    tank->targetPoint = playerPosition;
+    tank->targetPoint = player.GetPosition();
     tank->Move();
   }
 

@@ -287,6 +287,26 @@ TEST_F(BattleSceneTest, StartPlacesTheHud) {
     EXPECT_EQ(r.object->green, r.green);
     EXPECT_EQ(r.object->blue, r.blue);
   }
+  // Every number display's five digits stand side by side from its left
+  // edge, one digit's width apart (the money display too, which the scene
+  // made before the battle gave it its size).
+  const struct {
+    const char* what;
+    const NumberDisplay* display;
+    float x, y, w;
+  } numbers[] = {
+      {"HP", b.hpDisplay.get(), 10, 20, 40},         {"enemies left", b.enemyCountDisplay.get(), 600, 20, 30},
+      {"time", b.timeDisplay.get(), 330, 20, 25},    {"rounds", b.ammoDisplay.get(), 615, 516, 25},
+      {"money", A().moneyDisplay.get(), 10, 300, 20},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.what);
+    ASSERT_EQ(n.display->digits.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_FLOAT_EQ(n.display->digits[i].x, n.x + static_cast<float>(i) * n.w) << "digit " << i;
+      EXPECT_FLOAT_EQ(n.display->digits[i].y, n.y) << "digit " << i;
+    }
+  }
   EXPECT_EQ(b.ammoIcon->zTest, 0);
   EXPECT_EQ(b.skyBoard->textureName, "Skyboard1.bmp");
   EXPECT_EQ(b.ammoIcon->textureName, "Icon\\Bullet.dds");
@@ -618,6 +638,26 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
     EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
     EXPECT_EQ(A().money, 3000);
   }
+}
+
+// Each enemy aims at the player's position of this step: the player's tank
+// moves first, and every later tank is given where it has got to.
+TEST_F(BattleSceneTest, EnemiesAimAtWhereThePlayerHasJustMoved) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("甲", -20, 40), Dummy("乙", 20, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Hold(ActionId::MoveForward);
+  const gfx::Vec3 start = TankAt(0).position;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    Step();
+    for (size_t e : {1u, 2u}) {
+      EXPECT_FLOAT_EQ(TankAt(e).targetPoint.x, TankAt(0).position.x);
+      EXPECT_FLOAT_EQ(TankAt(e).targetPoint.z, TankAt(0).position.z);
+    }
+  }
+  EXPECT_GT(TankAt(0).position.z - start.z, 1.0f);  // it did move
 }
 
 // A tank dropped onto a floor lands on its top and stays there, whether the
