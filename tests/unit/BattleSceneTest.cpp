@@ -660,6 +660,19 @@ TEST_F(BattleSceneTest, EnemiesAimAtWhereThePlayerHasJustMoved) {
   EXPECT_GT(TankAt(0).position.z - start.z, 1.0f);  // it did move
 }
 
+// Two tanks whose boxes overlap by 0.1 in x: each one's test moves the
+// other, and they end apart, each 1.2 beyond the other's box.
+TEST_F(BattleSceneTest, ThePushMovesTheOtherTank) {
+  FixtureStage plan;
+  plan.player = {0, 0, 0};
+  plan.enemies = {Dummy("隣", 1.9f, 0)};  // its box from x 0.9, the player's to 1
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Step();
+  EXPECT_FLOAT_EQ(TankAt(0).position.x, 0.9f - 1.2f);
+  EXPECT_FLOAT_EQ(TankAt(1).position.x, 1.0f + 1.2f);
+}
+
 // A tank dropped onto a floor lands on its top and stays there, whether the
 // top is at 0 or not and however long the steps are; the fall and its
 // vertical speed end with the landing.
