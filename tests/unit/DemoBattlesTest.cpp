@@ -82,7 +82,13 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
     for (auto& t : a.battle.battleTanks) {
       if (!t->enemyFlag || t->HasCommand(CommandKind::kDestroyed) || t->HasCommand(CommandKind::kGone)) continue;
       const float d = Distance(me.position, t->position);
-      if (d < best) best = d, target = t->position, enemy = true;
+      if (d < best) {
+        best = d, enemy = true;
+        // Lead it by half of what it travels while the shot flies: a shot
+        // is slower than 0.75 a step until it is up to speed.
+        const float flight = 0.5f * d / kShotSpeed;
+        target = math::Add(t->position, math::Scale(math::Subtract(t->position, t->previousPosition), flight));
+      }
     }
     if (!enemy)
       for (const MoneyCoin& c : a.battle.moneyItems->coins) {
@@ -120,13 +126,16 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
     a.InputState[ActionId::MoveForward] = wantForward;
     a.InputState[ActionId::MoveBack] = back;
     wantForward = wantForward || back;
-    // Shoot when the line of fire passes within a tank's half width.
-    if (enemy && std::fabs(angle) * best < 0.35f && best < 22.0f) {
+    // Shoot when the line of fire passes within a tank's half width: every
+    // angle the aim leaves alone, so it never stands turned too little to
+    // turn and too much to shoot.
+    if (enemy && std::fabs(angle) <= aim && best < 22.0f) {
       a.InputState[ActionId::Decide] = 1;
       if (step % 20 == 0 && !me.GetLockKeys().empty()) a.InputState[ActionId::Homing] = 1;
     }
     return true;
   }
+  static constexpr float kShotSpeed = 0.75f;  // a straight shot's step, once up to speed
   static float Distance(const gfx::Vec3& a, const gfx::Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
   }
