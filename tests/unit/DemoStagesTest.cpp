@@ -170,4 +170,26 @@ TEST_F(DemoStagesTest, AnEnemyIsInTheOpeningView) {
   });
 }
 
+// The enemies never look like the player's team: no enemy tank is drawn with
+// a model that a tank the player can assemble (from bodies on sale, or owned
+// when a game starts) is drawn with.
+TEST_F(DemoStagesTest, NoEnemyLooksLikeAPlayersTank) {
+  std::set<std::string> ours;
+  ForEachStage([&ours](App& app, const std::string&) {
+    if (ours.empty()) {
+      std::set<std::string> bodies;
+      for (auto& [name, part] : app.masterBodiesByName)
+        if (!part->notForSale) bodies.insert(name);
+      for (auto& [pilot, tank] : app.gameSlots[0].tanksByPilot)
+        if (tank->body) bodies.insert(tank->body->name);
+      for (auto& [key, model] : app.combinationTable)
+        if (bodies.count(key.bodyName)) ours.insert(model);
+      ASSERT_FALSE(ours.empty());
+    }
+    const auto& tanks = app.battle.battleTanks;
+    EXPECT_TRUE(ours.count(tanks[0]->model.meshName));
+    for (size_t i = 1; i < tanks.size(); ++i) EXPECT_FALSE(ours.count(tanks[i]->model.meshName)) << tanks[i]->model.meshName;
+  });
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// Generates the battle's demo content into <GameData>: the three tank models
-// the combination master names, the projectiles, the explosion and the coins
-// as text .x meshes; the lock-on marks and the gauges as textures; and the
+// Generates the battle's demo content into <GameData>: the tank models the
+// combination master names (three builds, and each again in the enemies'
+// red), the projectiles, the explosion and the coins as text .x meshes; the lock-on marks and the gauges as textures; and the
 // battle's sound effects.
 //
 // Tanks face -z in their files (the game turns them about their vertical axis
@@ -124,23 +124,28 @@ XMaterial Metal(float r, float g, float b) {
   return m;
 }
 
-std::string Tank1() {  // light: sand, thin plain tracks, small round turret
-  return TankMesh({0.95f, 0.25f, 0.7f, -1.35f, 1.35f, 0.3f, 0.45f, 0, false, 1.05f, 8, 0.42f,
-                   1.3f, 1, Metal(0.78f, 0.68f, 0.42f), Metal(0.70f, 0.60f, 0.36f),
-                   Metal(0.18f, 0.17f, 0.15f), Metal(0.25f, 0.25f, 0.25f)},
-                  "Tank1");
+TankStyle LightTank() {  // sand, thin plain tracks, small round turret
+  return {0.95f, 0.25f, 0.7f, -1.35f, 1.35f, 0.3f, 0.45f, 0, false, 1.05f, 8, 0.42f,
+          1.3f, 1, Metal(0.78f, 0.68f, 0.42f), Metal(0.70f, 0.60f, 0.36f),
+          Metal(0.18f, 0.17f, 0.15f), Metal(0.25f, 0.25f, 0.25f)};
 }
-std::string Tank2() {  // medium: olive, road wheels, six-sided turret
-  return TankMesh({1.1f, 0.3f, 0.85f, -1.55f, 1.5f, 0.36f, 0.55f, 5, false, 1.3f, 6, 0.55f,
-                   1.3f, 1, Metal(0.33f, 0.42f, 0.22f), Metal(0.28f, 0.37f, 0.18f),
-                   Metal(0.14f, 0.14f, 0.13f), Metal(0.22f, 0.22f, 0.20f)},
-                  "Tank2");
+TankStyle MediumTank() {  // olive, road wheels, six-sided turret
+  return {1.1f, 0.3f, 0.85f, -1.55f, 1.5f, 0.36f, 0.55f, 5, false, 1.3f, 6, 0.55f,
+          1.3f, 1, Metal(0.33f, 0.42f, 0.22f), Metal(0.28f, 0.37f, 0.18f),
+          Metal(0.14f, 0.14f, 0.13f), Metal(0.22f, 0.22f, 0.20f)};
 }
-std::string Tank3() {  // heavy: steel blue, skirts, boxy turret, twin barrels
-  return TankMesh({1.25f, 0.35f, 1.0f, -1.75f, 1.7f, 0.42f, 0.65f, 6, true, 1.5f, 4, 0.7f, 1.4f,
-                   2, Metal(0.32f, 0.36f, 0.44f), Metal(0.27f, 0.31f, 0.39f),
-                   Metal(0.12f, 0.12f, 0.13f), Metal(0.18f, 0.18f, 0.20f)},
-                  "Tank3");
+TankStyle HeavyTank() {  // steel blue, skirts, boxy turret, twin barrels
+  return {1.25f, 0.35f, 1.0f, -1.75f, 1.7f, 0.42f, 0.65f, 6, true, 1.5f, 4, 0.7f, 1.4f,
+          2, Metal(0.32f, 0.36f, 0.44f), Metal(0.27f, 0.31f, 0.39f),
+          Metal(0.12f, 0.12f, 0.13f), Metal(0.18f, 0.18f, 0.20f)};
+}
+
+// The enemies' tanks: the same three builds in red, from bright to dark, so
+// no enemy looks like one of the player's team whatever the team carries.
+TankStyle Hostile(TankStyle s, float shade) {
+  s.hull = Metal(0.72f * shade, 0.14f * shade, 0.1f * shade);
+  s.turret = Metal(0.62f * shade, 0.11f * shade, 0.08f * shade);
+  return s;
 }
 
 // A square-section dart along +z with a pointed nose.
@@ -246,23 +251,36 @@ std::string Explosion() {
   return m.Text("Bakuhatu1");
 }
 
-// An upright eight-sided coin standing on its edge, facing z.
-std::string Coin(const std::string& name, float radius, XMaterial metal) {
+// An upright eight-sided coin standing on its edge, facing z: a bright face
+// inside a darker rim of its own colour, so it stands out on any floor
+// (the stages' floors are grey, blue-grey, rust and sand).
+std::string Coin(const std::string& name, float radius, XMaterial face, XMaterial rim) {
   XMesh m;
-  metal.emissive = 0.25f;
-  metal.power = 20;
-  metal.specular = 0.6f;
-  const int mat = m.AddMaterial(metal);
+  face.emissive = 0.35f;
+  face.power = 20;
+  face.specular = 0.6f;
+  rim.emissive = 0.1f;
+  const int faceMat = m.AddMaterial(face), rimMat = m.AddMaterial(rim);
   const float half = 0.05f, cy = radius;
+  auto corner = [&](int i, float r, float z) {
+    const float a = kTau * i / 8 + kTau / 16;
+    return Vec3{r * std::cos(a), cy + r * std::sin(a), z};
+  };
   for (int i = 0; i < 8; ++i) {
-    const float a0 = kTau * i / 8 + kTau / 16, a1 = kTau * (i + 1) / 8 + kTau / 16;
-    const Vec3 p0{radius * std::cos(a0), cy + radius * std::sin(a0), 0};
-    const Vec3 p1{radius * std::cos(a1), cy + radius * std::sin(a1), 0};
-    m.AddFace({{0, cy, -half}, {p0.x, p0.y, -half}, {p1.x, p1.y, -half}}, mat, {0, 0, -1});
-    m.AddFace({{0, cy, half}, {p1.x, p1.y, half}, {p0.x, p0.y, half}}, mat, {0, 0, 1});
-    const float am = (a0 + a1) / 2;
-    m.AddFace({{p0.x, p0.y, -half}, {p0.x, p0.y, half}, {p1.x, p1.y, half}, {p1.x, p1.y, -half}},
-              mat, {std::cos(am), std::sin(am), 0});
+    for (float side : {-1.0f, 1.0f}) {
+      const float z = side * half, zIn = side * (half + 0.01f);
+      const Vec3 out{0, 0, side};
+      // The rim's ring, then the face raised a little inside it.
+      m.AddFace({corner(i, radius, z), corner(i + 1, radius, z), corner(i + 1, radius * 0.72f, z),
+                 corner(i, radius * 0.72f, z)},
+                rimMat, out);
+      m.AddFace({{0, cy, zIn}, corner(i, radius * 0.72f, zIn), corner(i + 1, radius * 0.72f, zIn)}, faceMat,
+                out);
+    }
+    const float am = kTau * (i + 0.5f) / 8 + kTau / 16;
+    m.AddFace({corner(i, radius, -half), corner(i, radius, half), corner(i + 1, radius, half),
+               corner(i + 1, radius, -half)},
+              rimMat, {std::cos(am), std::sin(am), 0});
   }
   m.Scale(kEffectScale);
   return m.Text(name);
@@ -445,16 +463,21 @@ int main(int argc, char** argv) {
   const char* tool = "content_battle";
   bool ok = true;
   const fs::path x = root / "XFile";
-  ok &= WriteFile(x / "Tank1.x", Tank1(), tool);
-  ok &= WriteFile(x / "Tank2.x", Tank2(), tool);
-  ok &= WriteFile(x / "Tank3.x", Tank3(), tool);
+  ok &= WriteFile(x / "Tank1.x", TankMesh(LightTank(), "Tank1"), tool);
+  ok &= WriteFile(x / "Tank2.x", TankMesh(MediumTank(), "Tank2"), tool);
+  ok &= WriteFile(x / "Tank3.x", TankMesh(HeavyTank(), "Tank3"), tool);
+  ok &= WriteFile(x / "Tank1E.x", TankMesh(Hostile(LightTank(), 1.0f), "Tank1E"), tool);
+  ok &= WriteFile(x / "Tank2E.x", TankMesh(Hostile(MediumTank(), 0.85f), "Tank2E"), tool);
+  ok &= WriteFile(x / "Tank3E.x", TankMesh(Hostile(HeavyTank(), 0.7f), "Tank3E"), tool);
   ok &= WriteFile(x / "Missile1.x", Missile(), tool);
   ok &= WriteFile(x / "GatlingMissile1.x", Gatling(), tool);
   ok &= WriteFile(x / "Lazer1.x", Laser(), tool);
   ok &= WriteFile(x / "Bakuhatu1.x", Explosion(), tool);
-  ok &= WriteFile(x / "Money500.x", Coin("Money500", 0.5f, Metal(1.0f, 0.8f, 0.2f)), tool);
-  ok &= WriteFile(x / "Money100.x", Coin("Money100", 0.42f, Metal(0.85f, 0.87f, 0.9f)), tool);
-  ok &= WriteFile(x / "Money50.x", Coin("Money50", 0.36f, Metal(0.8f, 0.45f, 0.25f)), tool);
+  // Gold, a silver warmed toward yellow (plain silver is lost on the grey
+  // quay), and copper.
+  ok &= WriteFile(x / "Money500.x", Coin("Money500", 0.75f, Metal(1.0f, 0.82f, 0.2f), Metal(0.7f, 0.42f, 0.05f)), tool);
+  ok &= WriteFile(x / "Money100.x", Coin("Money100", 0.65f, Metal(1.0f, 0.97f, 0.8f), Metal(0.2f, 0.45f, 0.75f)), tool);
+  ok &= WriteFile(x / "Money50.x", Coin("Money50", 0.55f, Metal(1.0f, 0.55f, 0.3f), Metal(0.5f, 0.22f, 0.1f)), tool);
 
   const fs::path t = root / "Texture";
   ok &= WritePicture(t / "Lockon" / "LockArea.tga", LockArea(), tool);

@@ -121,10 +121,17 @@ struct StagePlan {
 bool WriteStage(const std::string& dir, const StagePlan& s) {
   XMesh m;
   const int floor = m.AddMaterial(XMaterial::Textured(s.floorTexture));
-  const int wall = m.AddMaterial(s.wall);
-  const int deck = m.AddMaterial(s.deck);
-  const int hill = m.AddMaterial(s.hill);
-  const int cover = m.AddMaterial(s.cover);
+  // The light falls from above toward +z, so faces that look along x get
+  // only its ambient part and showed nearly black; a little glow of their
+  // own keeps the ends of hills, decks and walls readable.
+  auto glowing = [](XMaterial m) {
+    m.emissive = 0.16f;
+    return m;
+  };
+  const int wall = m.AddMaterial(glowing(s.wall));
+  const int deck = m.AddMaterial(glowing(s.deck));
+  const int hill = m.AddMaterial(glowing(s.hill));
+  const int cover = m.AddMaterial(glowing(s.cover));
   AddFloor(m, s.x0, s.x1, s.z0, s.z1, s.y, floor);
   AddWalls(m, s.x0, s.x1, s.z0, s.z1, s.y, wall);
   for (const auto& d : s.decks) {
@@ -349,10 +356,18 @@ bool WriteCityMap(const std::string& dir, const std::vector<Place>& places) {
   const int sand = m.AddMaterial(Colour(0.8f, 0.7f, 0.45f));
   const int crane = m.AddMaterial(Colour(0.85f, 0.6f, 0.1f));
 
-  // Land, with the sea along the west and south-west.
-  const Vec3 nw = GroundUnder(0, 20), se = GroundUnder(800, 600);
-  const float x0 = nw.x - 150, x1 = -nw.x + 150, z0 = se.z - 1, z1 = nw.z + 300;
+  // Land, with the sea along the west and south-west. The camera's view
+  // reaches a little above the horizon (its top row looks 0.7 degrees
+  // upward), so the land runs out nearly to the far plane (1000) and a haze
+  // stands behind it up to well above the top of the screen; without them
+  // the top rows of the screen showed the black behind the model.
+  const Vec3 se = GroundUnder(800, 600);
+  const float x0 = -700, x1 = 700, z0 = se.z - 1, z1 = 850;
   m.AddFace({{x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}}, grass, {0, 1, 0});
+  XMaterial haze = Colour(0.62f, 0.74f, 0.88f);
+  haze.emissive = 0.35f;
+  const int sky = m.AddMaterial(haze);
+  m.AddFace({{x0, -1, z1}, {x0, 60, z1}, {x1, 60, z1}, {x1, -1, z1}}, sky, {0, 0, -1});
   const Vec3 shore = GroundUnder(120, 600);
   const Vec3 far = GroundUnder(385, 20);
   const float reach = (shore.x - far.x) / (z0 - far.z);  // the shore's run per unit of z
