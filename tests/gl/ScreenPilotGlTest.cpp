@@ -2,7 +2,7 @@
 // OpenGL device, on the logic step of 33 ms, and must win it within its time
 // limit. It stands for a newcomer: it reads nothing of the battle but the
 // frame drawn after each step it looks at; it knows what an enemy tank's
-// paint, the red lock-on ring and the coins look like, turns toward what it
+// red paint, the lock-on ring and the coins look like, turns toward what it
 // sees, fires once the target is centred and drives over the coins left.
 // The harness only pages through the opening, as a reader would.
 #include <gtest/gtest.h>
@@ -24,30 +24,24 @@ constexpr int kCell = 8;    // and groups what it sees in cells of 8 x 8 pixels
 constexpr int kCellsX = kWidth / kCell, kCellsY = kHeight / kCell;
 
 // What the pilot tells apart in one pixel.
-enum class Seen { kNothing, kSand, kOlive, kSteel, kLockRing, kCoin };
-constexpr int kPaints = 3;  // the first three kinds after kNothing are paints
+enum class Seen { kNothing, kEnemyPaint, kLockRing, kCoin };
 
-struct Chroma {
-  float r, g;  // red and green shares of r + g + b
-};
-// The enemy tanks' paint as lit: sand, olive, steel blue. A lit face keeps
-// its colour's shares whatever its brightness.
-constexpr Chroma kPaint[kPaints] = {{0.415f, 0.362f}, {0.338f, 0.438f}, {0.283f, 0.321f}};
-constexpr float kPaintReach = 0.012f;
+// The enemy tanks' red paint as lit: a lit face keeps its colour's shares of
+// r + g + b whatever its brightness.
+constexpr float kPaintRed = 0.746f, kPaintGreen = 0.145f, kPaintReach = 0.03f;
 
 Seen Classify(std::uint32_t c) {
   const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF),
             b = static_cast<int>(c & 0xFF);
-  // The lock-on ring: bright red.
-  if (r > 200 && g < 90 && b < 80) return Seen::kLockRing;
-  // The coins shine: bright and warm, or bright and silvery.
-  if (r > 230 && g > 170 && b < 120) return Seen::kCoin;
+  // The lock-on ring: a red brighter than any lit paint.
+  if (r > 215 && g < 90 && b < 80) return Seen::kLockRing;
+  // The coins shine: bright gold, copper or silver (not the white of a cloud).
+  if (r > 230 && g > 130 && b < 215) return Seen::kCoin;
   const int sum = r + g + b;
-  if (sum < 60 || sum > 690) return Seen::kNothing;
+  if (sum < 40) return Seen::kNothing;
   const float cr = static_cast<float>(r) / sum, cg = static_cast<float>(g) / sum;
-  for (int k = 0; k < kPaints; ++k)
-    if (std::fabs(cr - kPaint[k].r) < kPaintReach && std::fabs(cg - kPaint[k].g) < kPaintReach)
-      return static_cast<Seen>(k + 1);
+  if (std::fabs(cr - kPaintRed) < kPaintReach && std::fabs(cg - kPaintGreen) < kPaintReach)
+    return Seen::kEnemyPaint;
   return Seen::kNothing;
 }
 
@@ -89,7 +83,7 @@ struct Blob {
 struct Sight {
   bool enemy = false, coin = false;
   Blob target;
-  std::array<int, 6> counts{};
+  std::array<int, 4> counts{};
   std::vector<std::uint8_t> thumbnail;  // 20 x 15 averages of brightness
 };
 
@@ -158,10 +152,6 @@ Sight Look(const std::vector<std::uint32_t>& px) {
       ++sight.counts[static_cast<int>(s)];
     }
   for (int i = 0; i < 20 * 15; ++i) sight.thumbnail[i] = static_cast<std::uint8_t>(thumbSum[i] / (400 * 3));
-  // A paint that covers much of the view is the stage's own colour, not a tank.
-  std::array<bool, kPaints> paintCounts{};
-  for (int k = 0; k < kPaints; ++k) paintCounts[k] = sight.counts[k + 1] * 100 < total * 6;
-
   std::vector<int> enemyCells(kCellsX * kCellsY, 0), coinCells(kCellsX * kCellsY, 0),
       paintCells(kCellsX * kCellsY, 0);
   std::vector<std::uint8_t> ringCells(kCellsX * kCellsY, 0);
@@ -169,9 +159,8 @@ Sight Look(const std::vector<std::uint32_t>& px) {
     for (int x = 0; x < kWidth; x += kSample) {
       const Seen s = seen[static_cast<std::size_t>(y / kSample) * (kWidth / kSample) + x / kSample];
       const int cell = (y / kCell) * kCellsX + x / kCell;
-      const int k = static_cast<int>(s) - 1;
       if (s == Seen::kLockRing) ++enemyCells[cell], ringCells[cell] = 1;
-      else if (k >= 0 && k < kPaints && paintCounts[k]) ++enemyCells[cell], ++paintCells[cell];
+      else if (s == Seen::kEnemyPaint) ++enemyCells[cell], ++paintCells[cell];
       else if (s == Seen::kCoin) ++coinCells[cell];
     }
   // A single stray sample is noise.
@@ -305,7 +294,7 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
         std::printf("look %d: %s x %d y %d w %d n %d ring %d | L%d R%d F%d B%d fire%d | hp %d live %d counts %d %d %d %d %d ehp %s rounds %d\n", looks,
                     sight.enemy ? "enemy" : sight.coin ? "coin" : "-", sight.target.AimX(), sight.target.CentreY(),
                     sight.target.PaintWidth(), sight.target.samples, sight.target.ring, keys.left, keys.right,
-                    keys.forward, keys.back, keys.fire, hp, live, sight.counts[1], sight.counts[2], sight.counts[3], sight.counts[4], sight.counts[5], ehp.c_str(), app->battle.battleTanks[0]->rounds);
+                    keys.forward, keys.back, keys.fire, hp, live, sight.counts[1], sight.counts[2], sight.counts[3], 0, 0, ehp.c_str(), app->battle.battleTanks[0]->rounds);
       app->InputState[ActionId::TurnLeft] = keys.left;
       app->InputState[ActionId::TurnRight] = keys.right;
       app->InputState[ActionId::MoveForward] = keys.forward;
