@@ -4,7 +4,9 @@
 // frame drawn after each step it looks at; it knows what an enemy tank's
 // red paint, the lock-on ring and the coins look like, turns toward what it
 // sees, fires once the target is centred and drives over the coins left.
-// The harness only pages through the opening, as a reader would.
+// The harness only pages through the opening, as a reader would, and reads
+// the battle for the report of how far the pilot got. TG_PILOT_TRACE=1
+// prints what the pilot saw and did at every look.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,14 +229,14 @@ class Pilot {
         unseen_ = 0;
         // Rounds are few: shoot at what is near enough to hit.
         k.fire = std::abs(dx) < std::max(6, width / 2) && (t.ring || width >= 24);
-        k.homing = t.ring && look % 15 == 0;
+        k.homing = t.ring && look % 10 == 0;
         // Keep a shooting distance: close in from afar, back off from one
         // that comes too close. A tank's width tells how near it is; a lock
         // ring alone (a tank hard to tell from the ground) by how low it is.
         // After a while at one distance without a kill, press in closer.
         const bool pressIn = engaged_ % 150 >= 100;
         const bool far = t.paint ? width < (pressIn ? 80 : 45) : t.CentreY() < (pressIn ? 230 : 150);
-        const bool near = t.paint ? width > 90 : t.CentreY() > 280;
+        const bool near = t.paint ? width > 70 : t.CentreY() > 270;
         k.forward = std::abs(dx) < 150 && far;
         k.back = near;
       } else {
@@ -279,7 +281,9 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
   Pilot pilot;
   int step = 0, fightSteps = 0, looks = 0;
   bool fought = false;
-  int live = enemies, hp = 0, remaining = limit, lastHp = 1000;
+  int live = enemies, hp = 0, remaining = limit;
+  const char* traceFlag = std::getenv("TG_PILOT_TRACE");
+  const bool trace = traceFlag && *traceFlag == '1';
   while (app->SceneIndex == SceneId::Battle && step < 20000) {
     const int phase = app->ScenePhase;
     if (phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) {
@@ -288,13 +292,12 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
       // The frame drawn after the last step; the keys stay held until the next look.
       const Sight sight = Look(Frame());
       const Keys keys = pilot.Decide(sight, looks++);
-      std::string ehp;
-      for (auto& t : app->battle.battleTanks) if (t->enemyFlag) ehp += std::to_string(t->hp) + ",";
-      if (std::getenv("PILOT_TRACE"))
-        std::printf("look %d: %s x %d y %d w %d n %d ring %d | L%d R%d F%d B%d fire%d | hp %d live %d counts %d %d %d %d %d ehp %s rounds %d\n", looks,
-                    sight.enemy ? "enemy" : sight.coin ? "coin" : "-", sight.target.AimX(), sight.target.CentreY(),
-                    sight.target.PaintWidth(), sight.target.samples, sight.target.ring, keys.left, keys.right,
-                    keys.forward, keys.back, keys.fire, hp, live, sight.counts[1], sight.counts[2], sight.counts[3], 0, 0, ehp.c_str(), app->battle.battleTanks[0]->rounds);
+      if (trace)
+        std::printf("look %d: %s at (%d, %d) width %d%s | keys %s%s%s%s%s | HP %d, %d enemies\n", looks,
+                    sight.enemy ? "enemy" : sight.coin ? "coin" : "nothing", sight.target.AimX(),
+                    sight.target.CentreY(), sight.target.PaintWidth(), sight.target.ring ? " locked" : "",
+                    keys.left ? "L" : "", keys.right ? "R" : "", keys.forward ? "F" : "", keys.back ? "B" : "",
+                    keys.fire ? "*" : "", hp, live);
       app->InputState[ActionId::TurnLeft] = keys.left;
       app->InputState[ActionId::TurnRight] = keys.right;
       app->InputState[ActionId::MoveForward] = keys.forward;
@@ -322,23 +325,12 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
       hp = app->battle.battleTanks.empty() || !app->battle.battleTanks[0]->playerFlag
                ? 0 : app->battle.battleTanks[0]->hp;
       remaining = app->battle.remainingTime;
-      if (std::getenv("PILOT_TRACE") && lastHp - hp > 5) {
-        std::printf("step %d: hp %d -> %d;", step, lastHp, hp);
-        Tank& me = *app->battle.battleTanks[0];
-        for (auto& t : app->battle.battleTanks)
-          if (t->enemyFlag)
-            std::printf(" enemy %s at %.1f proj %zu;", t->weaponKind.c_str(),
-                        std::hypot(t->position.x - me.position.x, t->position.z - me.position.z),
-                        t->weapon ? t->weapon->projectiles.size() : 0u);
-        std::printf("\n");
-      }
-      lastHp = hp;
     }
     if (fought && app->SceneIndex == SceneId::Battle && app->ScenePhase == BattlePhase::kFadeIn) break;
   }
   const double seconds = static_cast<double>(wall.NowMs() - began) / 1000;
   const bool won = app->SceneIndex == s.sceneAfterWin && app->liveGame.stages[s.place].unlockedStage >= 2;
-  char report[200];
+  char report[320];
   std::snprintf(report, sizeof report,
                 "%s: %s after %.1f s of fighting (limit %d s, %d s left on the clock); %d of %d enemies "
                 "destroyed, HP %d; %d looks, %.1f s to run",
