@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -79,13 +78,11 @@ struct Blob {
   int PaintWidth() const { return paint ? paintX1 - paintX0 + kCell : 0; }
   int CentreX() const { return samples ? static_cast<int>(sumX / samples) : 0; }
   int CentreY() const { return samples ? static_cast<int>(sumY / samples) : 0; }
-  int Width() const { return x1 - x0 + kCell; }
 };
 
 struct Sight {
   bool enemy = false, coin = false;
   Blob target;
-  std::array<int, 4> counts{};
   std::vector<std::uint8_t> thumbnail;  // 20 x 15 averages of brightness
 };
 
@@ -142,16 +139,12 @@ Sight Look(const std::vector<std::uint32_t>& px) {
   std::vector<Seen> seen(static_cast<std::size_t>(kWidth / kSample) * (kHeight / kSample), Seen::kNothing);
   sight.thumbnail.assign(20 * 15, 0);
   std::vector<int> thumbSum(20 * 15, 0);
-  int total = 0;
   for (int y = 0; y < kHeight; y += kSample)
     for (int x = 0; x < kWidth; x += kSample) {
       const std::uint32_t c = px[static_cast<std::size_t>(y) * kWidth + x];
       thumbSum[(y / 40) * 20 + x / 40] += static_cast<int>((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF));
       if (masked[static_cast<std::size_t>(y) * kWidth + x]) continue;
-      ++total;
-      const Seen s = Classify(c);
-      seen[static_cast<std::size_t>(y / kSample) * (kWidth / kSample) + x / kSample] = s;
-      ++sight.counts[static_cast<int>(s)];
+      seen[static_cast<std::size_t>(y / kSample) * (kWidth / kSample) + x / kSample] = Classify(c);
     }
   for (int i = 0; i < 20 * 15; ++i) sight.thumbnail[i] = static_cast<std::uint8_t>(thumbSum[i] / (400 * 3));
   std::vector<int> enemyCells(kCellsX * kCellsY, 0), coinCells(kCellsX * kCellsY, 0),
