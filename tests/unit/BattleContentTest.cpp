@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "engine/Math3D.h"
 #include "engine/Mesh.h"
 #include "engine/MeshManager.h"
 #include "engine/MeshObject.h"
@@ -64,6 +66,29 @@ TEST_F(BattleContentTest, ProjectilesExplosionAndCoinsLoad) {
   MeshObject missile;
   missile.SetMesh("Missile1.x");
   EXPECT_GT(missile.boxMax.z, -missile.boxMin.z);  // the nose leads along +z
+}
+
+// A destroyed tank's explosion is spawned at the tank's origin on the ground
+// and drawn at the tank's own scale (1.25) times 0.9 in its first stage: it
+// must stand out all round the largest hull, most of it above the ground.
+TEST_F(BattleContentTest, TheExplosionCoversEveryTankItComesFrom) {
+  MeshObject burst;
+  burst.SetMesh("Bakuhatu1.x");
+  ASSERT_NE(burst.GetD3DXMesh(), nullptr);
+  const gfx::Vec3 lo = math::Scale(burst.boxMin, 0.9f), hi = math::Scale(burst.boxMax, 0.9f);
+  for (const char* name : {"Tank1.x", "Tank2.x", "Tank3.x"}) {
+    MeshObject tank;
+    tank.SetMesh(name);
+    ASSERT_NE(tank.GetD3DXMesh(), nullptr) << name;
+    // The model is turned half round before it is placed: either end may lead.
+    const float reach = std::max(-tank.boxMin.z, tank.boxMax.z);
+    EXPECT_LT(lo.x, tank.boxMin.x - 0.1f) << name;
+    EXPECT_GT(hi.x, tank.boxMax.x + 0.1f) << name;
+    EXPECT_LT(lo.z, -reach) << name;
+    EXPECT_GT(hi.z, reach) << name;
+    EXPECT_GT(hi.y, tank.boxMax.y + 0.3f) << name;
+  }
+  EXPECT_GT(lo.y + hi.y, 0.0f);  // its middle is above the ground
 }
 
 TEST_F(BattleContentTest, HudTexturesAndSoundsAreThere) {

@@ -226,8 +226,8 @@ TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
   EXPECT_EQ(TankAt(0).enemyFlag, 0);
   EXPECT_FLOAT_EQ(TankAt(0).position.z, -5);
   EXPECT_EQ(TankAt(0).hp, 120);
-  EXPECT_EQ(TankAt(0).firePower, 4);  // gatling level 1
-  EXPECT_EQ(TankAt(0).defence, 18);   // イワオ装甲 level 1
+  EXPECT_EQ(TankAt(0).firePower, 3);  // gatling level 1
+  EXPECT_EQ(TankAt(0).defence, 8);    // イワオ装甲 level 1
   EXPECT_EQ(TankAt(0).maxRounds, 200);
   EXPECT_EQ(TankAt(0).rounds, 200);
   EXPECT_EQ(TankAt(0).model.meshName, "Tank2.x");

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/ActionMap.h"
+#include "engine/Camera.h"
+#include "engine/Math3D.h"
+#include "engine/Mesh.h"
 #include "engine/MeshObject.h"
 #include "engine/MusicPlayer.h"
 #include "engine/PopupMenu.h"
@@ -213,6 +216,35 @@ TEST_F(CityMapTest, TheDemoCityHasItsPlacesFromTwoUp) {
     for (const auto& [id, entry] : Board().Menus()) found = found || entry->name == name;
     EXPECT_TRUE(found) << name;
   }
+}
+
+// The demo map model fills the whole screen through the map's camera: a ray
+// through every pixel of the top row (and of the corners) meets the model
+// within the far plane, so no black shows above the land.
+TEST_F(CityMapTest, TheDemoMapFillsTheScreenUpToItsTopRow) {
+  Start();
+  app.liveGame = app.gameSlots[0];
+  app.ChangeScene(SceneId::CityMap);
+  const Camera& camera = *app.cityMap.camera;
+  const Mesh* mesh = app.cityMap.mapModel->GetD3DXMesh();
+  ASSERT_NE(mesh, nullptr);
+  gfx::Matrix4 unproject;
+  ASSERT_TRUE(math::Inverse(math::Multiply(camera.view, camera.projection), unproject));
+  int rays = 0;
+  for (int y : {0, 599})
+    for (int x = 0; x <= 800; x += y == 0 ? 10 : 800) {
+      const float nx = x / 400.0f - 1, ny = 1 - y / 300.0f;
+      const gfx::Vec3 from = math::TransformCoord({nx, ny, 0}, unproject);
+      const gfx::Vec3 to = math::TransformCoord({nx, ny, 1}, unproject);
+      const gfx::Vec3 dir = math::Subtract(to, from);
+      std::vector<MeshHit> hits;
+      bool seen = false;
+      if (mesh->Intersect(from, math::Normalize(dir), hits))
+        for (const MeshHit& h : hits) seen = seen || h.distance < math::Length(dir);
+      EXPECT_TRUE(seen) << x << " " << y;
+      ++rays;
+    }
+  EXPECT_EQ(rays, 83);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(GarageTest, ExchangeTableInTheGarage) {
   PartRecord* laser = Tank("ゴウ").weapon;
   EXPECT_EQ(Garage().currentGridEntry->part, own);
   EXPECT_EQ(NarrationPage(),
-            "現在のカスタマイズポイント： 1\n攻撃力：☆☆☆☆\n連射性：☆☆☆☆☆☆☆☆\nホーミング性：☆\nカイトが装備中\n");
+            "現在のカスタマイズポイント： 1\n攻撃力：☆☆☆\n連射性：☆☆☆☆☆☆\nホーミング性：☆\nカイトが装備中\n");
 
   // The tank's own part: nothing happens.
   const TokenList before = Window().Tokens();
@@ -226,7 +226,7 @@ TEST_F(GarageTest, ABodyExchangeRenamesBothTanksModels) {
   ASSERT_EQ(Tank("カイト").modelName, "Tank2.x");
   ASSERT_EQ(Tank("ゴウ").modelName, "Tank3.x");
   ToParts(0, 1);
-  EXPECT_EQ(NarrationPage(), "現在のカスタマイズポイント： 1\n耐久値：☆☆☆☆☆☆☆☆☆☆\nミオが装備中\n");
+  EXPECT_EQ(NarrationPage(), "現在のカスタマイズポイント： 1\n耐久値：☆☆☆☆☆☆\nミオが装備中\n");
   Press(ActionId::TurnLeft);  // the dearest body, Gou's
   ASSERT_EQ(Garage().currentGridEntry->part, Tank("ゴウ").body);
   Press(ActionId::Decide);

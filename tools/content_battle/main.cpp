@@ -1,6 +1,6 @@
-// Generates the battle's demo content into <GameData>: the three tank models
-// the combination master names, the projectiles, the explosion and the coins
-// as text .x meshes; the lock-on marks and the gauges as textures; and the
+// Generates the battle's demo content into <GameData>: the tank models the
+// combination master names (three builds, and each again in the enemies'
+// red), the projectiles, the explosion and the coins as text .x meshes; the lock-on marks and the gauges as textures; and the
 // battle's sound effects.
 //
 // Tanks face -z in their files (the game turns them about their vertical axis
@@ -124,23 +124,28 @@ XMaterial Metal(float r, float g, float b) {
   return m;
 }
 
-std::string Tank1() {  // light: sand, thin plain tracks, small round turret
-  return TankMesh({0.95f, 0.25f, 0.7f, -1.35f, 1.35f, 0.3f, 0.45f, 0, false, 1.05f, 8, 0.42f,
-                   1.3f, 1, Metal(0.78f, 0.68f, 0.42f), Metal(0.70f, 0.60f, 0.36f),
-                   Metal(0.18f, 0.17f, 0.15f), Metal(0.25f, 0.25f, 0.25f)},
-                  "Tank1");
+TankStyle LightTank() {  // sand, thin plain tracks, small round turret
+  return {0.95f, 0.25f, 0.7f, -1.35f, 1.35f, 0.3f, 0.45f, 0, false, 1.05f, 8, 0.42f,
+          1.3f, 1, Metal(0.78f, 0.68f, 0.42f), Metal(0.70f, 0.60f, 0.36f),
+          Metal(0.18f, 0.17f, 0.15f), Metal(0.25f, 0.25f, 0.25f)};
 }
-std::string Tank2() {  // medium: olive, road wheels, six-sided turret
-  return TankMesh({1.1f, 0.3f, 0.85f, -1.55f, 1.5f, 0.36f, 0.55f, 5, false, 1.3f, 6, 0.55f,
-                   1.3f, 1, Metal(0.33f, 0.42f, 0.22f), Metal(0.28f, 0.37f, 0.18f),
-                   Metal(0.14f, 0.14f, 0.13f), Metal(0.22f, 0.22f, 0.20f)},
-                  "Tank2");
+TankStyle MediumTank() {  // olive, road wheels, six-sided turret
+  return {1.1f, 0.3f, 0.85f, -1.55f, 1.5f, 0.36f, 0.55f, 5, false, 1.3f, 6, 0.55f,
+          1.3f, 1, Metal(0.33f, 0.42f, 0.22f), Metal(0.28f, 0.37f, 0.18f),
+          Metal(0.14f, 0.14f, 0.13f), Metal(0.22f, 0.22f, 0.20f)};
 }
-std::string Tank3() {  // heavy: steel blue, skirts, boxy turret, twin barrels
-  return TankMesh({1.25f, 0.35f, 1.0f, -1.75f, 1.7f, 0.42f, 0.65f, 6, true, 1.5f, 4, 0.7f, 1.4f,
-                   2, Metal(0.32f, 0.36f, 0.44f), Metal(0.27f, 0.31f, 0.39f),
-                   Metal(0.12f, 0.12f, 0.13f), Metal(0.18f, 0.18f, 0.20f)},
-                  "Tank3");
+TankStyle HeavyTank() {  // steel blue, skirts, boxy turret, twin barrels
+  return {1.25f, 0.35f, 1.0f, -1.75f, 1.7f, 0.42f, 0.65f, 6, true, 1.5f, 4, 0.7f, 1.4f,
+          2, Metal(0.32f, 0.36f, 0.44f), Metal(0.27f, 0.31f, 0.39f),
+          Metal(0.12f, 0.12f, 0.13f), Metal(0.18f, 0.18f, 0.20f)};
+}
+
+// The enemies' tanks: the same three builds in red, from bright to dark, so
+// no enemy looks like one of the player's team whatever the team carries.
+TankStyle Hostile(TankStyle s, float shade) {
+  s.hull = Metal(0.72f * shade, 0.14f * shade, 0.1f * shade);
+  s.turret = Metal(0.62f * shade, 0.11f * shade, 0.08f * shade);
+  return s;
 }
 
 // A square-section dart along +z with a pointed nose.
@@ -190,14 +195,23 @@ std::string Laser() {
   return m.Text("Lazer1");
 }
 
-// A twenty-sided ball, the fireball every puff is drawn with.
+// The burst every puff is drawn with: a fiery core with a brighter heart and
+// twenty flames thrown out from it, centred above the mesh's origin. A tank
+// explodes at its origin on the ground, so the burst is built raised, and it
+// reaches out past the largest hull (about 0.46 to a side, 0.69 to the
+// barrel's end, 0.53 high) even at the 0.9 scale its first stage is drawn at;
+// between the flames the wreck still shows.
 std::string Explosion() {
   XMesh m;
-  XMaterial fire = XMaterial::Plain(1.0f, 0.45f, 0.08f);
-  fire.emissive = 0.1f;
-  XMaterial core = XMaterial::Plain(1.0f, 0.85f, 0.3f);
+  // Grey emissive pales a colour, so the fire keeps to a little of it.
+  XMaterial fire = XMaterial::Plain(1.0f, 0.4f, 0.02f);
+  fire.emissive = 0.12f;
+  XMaterial core = XMaterial::Plain(1.0f, 0.85f, 0.2f);
   core.emissive = 0.2f;
-  const int outer = m.AddMaterial(fire), inner = m.AddMaterial(core);
+  XMaterial flame = XMaterial::Plain(1.0f, 0.55f, 0.0f);
+  flame.emissive = 0.12f;
+  for (XMaterial* x : {&fire, &core, &flame}) x->specular = 0;
+  const int outer = m.AddMaterial(fire), inner = m.AddMaterial(core), tongue = m.AddMaterial(flame);
   const float p = 1.618034f;
   const Vec3 v[12] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
                       {0, -1, -p}, {0, 1, -p}, {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
@@ -205,39 +219,68 @@ std::string Explosion() {
                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-  const float scale = 1.0f / std::sqrt(1 + p * p);
-  for (float r : {1.0f, 0.6f}) {
+  const float unit = 1.0f / std::sqrt(1 + p * p);
+  const float lift = 0.75f, ball = 1.0f, heart = 0.6f, reach = 2.3f;
+  auto at = [&](int k, float r) {
+    return Vec3{v[k].x * unit * r, v[k].y * unit * r + lift, v[k].z * unit * r};
+  };
+  const Vec3 centre{0, lift, 0};
+  for (float r : {ball, heart}) {
     for (const auto& face : f) {
-      std::vector<Vec3> c;
-      Vec3 mid{};
-      for (int k : face) {
-        c.push_back({v[k].x * scale * r, v[k].y * scale * r, v[k].z * scale * r});
-        mid.x += c.back().x, mid.y += c.back().y, mid.z += c.back().z;
-      }
-      m.AddFace(c, r == 1.0f ? outer : inner, mid);
+      const Vec3 a = at(face[0], r), b = at(face[1], r), c = at(face[2], r);
+      const Vec3 mid{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3 - lift, (a.z + b.z + c.z) / 3};
+      m.AddFace({a, b, c}, r == ball ? outer : inner, mid);
+    }
+  }
+  // A flame over each face of the ball: a three-sided spike to its tip.
+  for (const auto& face : f) {
+    const Vec3 a = at(face[0], ball * 0.8f), b = at(face[1], ball * 0.8f), c = at(face[2], ball * 0.8f);
+    Vec3 dir{(a.x + b.x + c.x) / 3 - centre.x, (a.y + b.y + c.y) / 3 - centre.y, (a.z + b.z + c.z) / 3 - centre.z};
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    const Vec3 tip{centre.x + dir.x / len * reach, centre.y + dir.y / len * reach, centre.z + dir.z / len * reach};
+    const Vec3* corners[3] = {&a, &b, &c};
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& e0 = *corners[k];
+      const Vec3& e1 = *corners[(k + 1) % 3];
+      const Vec3 out{(e0.x + e1.x + tip.x) / 3 - centre.x, (e0.y + e1.y + tip.y) / 3 - centre.y,
+                     (e0.z + e1.z + tip.z) / 3 - centre.z};
+      m.AddFace({e0, e1, tip}, tongue, out);
     }
   }
   m.Scale(kEffectScale);
   return m.Text("Bakuhatu1");
 }
 
-// An upright eight-sided coin standing on its edge, facing z.
-std::string Coin(const std::string& name, float radius, XMaterial metal) {
+// An upright eight-sided coin standing on its edge, facing z: a bright face
+// inside a darker rim of its own colour, so it stands out on any floor
+// (the stages' floors are grey, blue-grey, rust and sand).
+std::string Coin(const std::string& name, float radius, XMaterial face, XMaterial rim) {
   XMesh m;
-  metal.emissive = 0.25f;
-  metal.power = 20;
-  metal.specular = 0.6f;
-  const int mat = m.AddMaterial(metal);
+  face.emissive = 0.35f;
+  face.power = 20;
+  face.specular = 0.6f;
+  rim.emissive = 0.1f;
+  const int faceMat = m.AddMaterial(face), rimMat = m.AddMaterial(rim);
   const float half = 0.05f, cy = radius;
+  auto corner = [&](int i, float r, float z) {
+    const float a = kTau * i / 8 + kTau / 16;
+    return Vec3{r * std::cos(a), cy + r * std::sin(a), z};
+  };
   for (int i = 0; i < 8; ++i) {
-    const float a0 = kTau * i / 8 + kTau / 16, a1 = kTau * (i + 1) / 8 + kTau / 16;
-    const Vec3 p0{radius * std::cos(a0), cy + radius * std::sin(a0), 0};
-    const Vec3 p1{radius * std::cos(a1), cy + radius * std::sin(a1), 0};
-    m.AddFace({{0, cy, -half}, {p0.x, p0.y, -half}, {p1.x, p1.y, -half}}, mat, {0, 0, -1});
-    m.AddFace({{0, cy, half}, {p1.x, p1.y, half}, {p0.x, p0.y, half}}, mat, {0, 0, 1});
-    const float am = (a0 + a1) / 2;
-    m.AddFace({{p0.x, p0.y, -half}, {p0.x, p0.y, half}, {p1.x, p1.y, half}, {p1.x, p1.y, -half}},
-              mat, {std::cos(am), std::sin(am), 0});
+    for (float side : {-1.0f, 1.0f}) {
+      const float z = side * half, zIn = side * (half + 0.01f);
+      const Vec3 out{0, 0, side};
+      // The rim's ring, then the face raised a little inside it.
+      m.AddFace({corner(i, radius, z), corner(i + 1, radius, z), corner(i + 1, radius * 0.72f, z),
+                 corner(i, radius * 0.72f, z)},
+                rimMat, out);
+      m.AddFace({{0, cy, zIn}, corner(i, radius * 0.72f, zIn), corner(i + 1, radius * 0.72f, zIn)}, faceMat,
+                out);
+    }
+    const float am = kTau * (i + 0.5f) / 8 + kTau / 16;
+    m.AddFace({corner(i, radius, -half), corner(i, radius, half), corner(i + 1, radius, half),
+               corner(i + 1, radius, -half)},
+              rimMat, {std::cos(am), std::sin(am), 0});
   }
   m.Scale(kEffectScale);
   return m.Text(name);
@@ -420,16 +463,21 @@ int main(int argc, char** argv) {
   const char* tool = "content_battle";
   bool ok = true;
   const fs::path x = root / "XFile";
-  ok &= WriteFile(x / "Tank1.x", Tank1(), tool);
-  ok &= WriteFile(x / "Tank2.x", Tank2(), tool);
-  ok &= WriteFile(x / "Tank3.x", Tank3(), tool);
+  ok &= WriteFile(x / "Tank1.x", TankMesh(LightTank(), "Tank1"), tool);
+  ok &= WriteFile(x / "Tank2.x", TankMesh(MediumTank(), "Tank2"), tool);
+  ok &= WriteFile(x / "Tank3.x", TankMesh(HeavyTank(), "Tank3"), tool);
+  ok &= WriteFile(x / "Tank1E.x", TankMesh(Hostile(LightTank(), 1.0f), "Tank1E"), tool);
+  ok &= WriteFile(x / "Tank2E.x", TankMesh(Hostile(MediumTank(), 0.85f), "Tank2E"), tool);
+  ok &= WriteFile(x / "Tank3E.x", TankMesh(Hostile(HeavyTank(), 0.7f), "Tank3E"), tool);
   ok &= WriteFile(x / "Missile1.x", Missile(), tool);
   ok &= WriteFile(x / "GatlingMissile1.x", Gatling(), tool);
   ok &= WriteFile(x / "Lazer1.x", Laser(), tool);
   ok &= WriteFile(x / "Bakuhatu1.x", Explosion(), tool);
-  ok &= WriteFile(x / "Money500.x", Coin("Money500", 0.5f, Metal(1.0f, 0.8f, 0.2f)), tool);
-  ok &= WriteFile(x / "Money100.x", Coin("Money100", 0.42f, Metal(0.85f, 0.87f, 0.9f)), tool);
-  ok &= WriteFile(x / "Money50.x", Coin("Money50", 0.36f, Metal(0.8f, 0.45f, 0.25f)), tool);
+  // Gold, a silver warmed toward yellow (plain silver is lost on the grey
+  // quay), and copper.
+  ok &= WriteFile(x / "Money500.x", Coin("Money500", 0.75f, Metal(1.0f, 0.82f, 0.2f), Metal(0.7f, 0.42f, 0.05f)), tool);
+  ok &= WriteFile(x / "Money100.x", Coin("Money100", 0.65f, Metal(1.0f, 0.97f, 0.8f), Metal(0.2f, 0.45f, 0.75f)), tool);
+  ok &= WriteFile(x / "Money50.x", Coin("Money50", 0.55f, Metal(1.0f, 0.55f, 0.3f), Metal(0.5f, 0.22f, 0.1f)), tool);
 
   const fs::path t = root / "Texture";
   ok &= WritePicture(t / "Lockon" / "LockArea.tga", LockArea(), tool);

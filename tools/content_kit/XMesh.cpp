@@ -103,6 +103,16 @@ void XMesh::Scale(float factor) {
   for (Vec3& p : positions_) p = {p.x * factor, p.y * factor, p.z * factor};
 }
 
+void XMesh::Place(float degrees, const Vec3& offset) {
+  const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+  auto turn = [c, s](const Vec3& v) { return Vec3{v.x * c + v.z * s, v.y, -v.x * s + v.z * c}; };
+  for (Vec3& p : positions_) {
+    p = turn(p);
+    p = {p.x + offset.x, p.y + offset.y, p.z + offset.z};
+  }
+  for (Vec3& n : normals_) n = turn(n);
+}
+
 std::string XMesh::Text(const std::string& frameName) const {
   std::string s = "xof 0303txt 0032\n\nFrame " + frameName + " {\n FrameTransformMatrix {\n";
   s += "  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n";

@@ -55,6 +55,10 @@ class XMesh {
   // Multiplies every position by `factor` (normals and texture coordinates
   // stay as they are).
   void Scale(float factor);
+  // Turns every position and normal about the vertical axis by `degrees`
+  // (the game's yaw: +z turns toward +x), then moves the positions by
+  // `offset`, as the game would place a mesh object turned and set there.
+  void Place(float degrees, const Vec3& offset);
 
   std::string Text(const std::string& frameName) const;
   bool Empty() const { return faces_.empty(); }

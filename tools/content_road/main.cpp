@@ -5,8 +5,8 @@
 //
 // writes the city map model (MenuMap1.x, a small city with a landmark under
 // every place the map-item master names), the board's arrow (Cursor1.tga),
-// the city map's tune (StageSelect.mid), the four battle stages (Stage1.x to
-// Stage4.x with their floor textures), the battle's sky (Skyboard1.bmp) and
+// the city map's tune (StageSelect.mid), the five battle stages (Stage1.x to
+// Stage5.x with their four floor textures), the battle's sky (Skyboard1.bmp) and
 // the time-up sign (Msg\Time Up!!.dds).
 
 #include <cmath>
@@ -112,15 +112,26 @@ struct StagePlan {
     float x0, z0, x1, z1, h;
   };
   std::vector<Block> boxes;  // cover
+  // The whole stage turned about the vertical axis (degrees), built into the
+  // mesh: the battle fights on the mesh as it stands in its file, so a stage
+  // is never turned by its stage file.
+  float turn = 0;
 };
 
 bool WriteStage(const std::string& dir, const StagePlan& s) {
   XMesh m;
   const int floor = m.AddMaterial(XMaterial::Textured(s.floorTexture));
-  const int wall = m.AddMaterial(s.wall);
-  const int deck = m.AddMaterial(s.deck);
-  const int hill = m.AddMaterial(s.hill);
-  const int cover = m.AddMaterial(s.cover);
+  // The light falls from above toward +z, so faces that look along x get
+  // only its ambient part and showed nearly black; a little glow of their
+  // own keeps the ends of hills, decks and walls readable.
+  auto glowing = [](XMaterial m) {
+    m.emissive = 0.16f;
+    return m;
+  };
+  const int wall = m.AddMaterial(glowing(s.wall));
+  const int deck = m.AddMaterial(glowing(s.deck));
+  const int hill = m.AddMaterial(glowing(s.hill));
+  const int cover = m.AddMaterial(glowing(s.cover));
   AddFloor(m, s.x0, s.x1, s.z0, s.z1, s.y, floor);
   AddWalls(m, s.x0, s.x1, s.z0, s.z1, s.y, wall);
   for (const auto& d : s.decks) {
@@ -130,6 +141,7 @@ bool WriteStage(const std::string& dir, const StagePlan& s) {
   }
   for (const auto& r : s.hills) AddRidge(m, r.x0, r.x1, r.z0, r.z1, s.y, r.h, r.alongX, hill);
   for (const auto& b : s.boxes) m.AddBox({b.x0, s.y, b.z0}, {b.x1, s.y + b.h, b.z1}, cover);
+  if (s.turn != 0) m.Place(s.turn, {0, 0, 0});
   std::string name = s.file;
   name.erase(name.find('.'));
   return content::WriteFile(dir + "/XFile/" + s.file, m.Text(name), kTool);
@@ -148,13 +160,15 @@ std::vector<StagePlan> Stages() {
                {D{25, 45, -56, -34, 2.5f, -50, -40, 13, 25, 0}},
                {R{-45, -25, -56, -34, 1.5f, false}},
                {{-3, 3, 3, 7, 2}, {36, 48, 45, 56, 3}, {-45, 48, -36, 56, 3}}});
-  // The harbour at dusk: a dock on the west reached from the south, a ridge east.
-  s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 1,
+  // The harbour at dusk, turned a quarter: wide from west to east, a dock on
+  // the north reached from the west, a ridge south.
+  s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 0,
                Colour(0.35f, 0.38f, 0.45f), Colour(0.5f, 0.35f, 0.28f), Colour(0.35f, 0.42f, 0.4f),
                Colour(0.6f, 0.5f, 0.2f),
                {D{-40, -22, 0, 20, 3, -36, -26, -12, 0, 2}},
                {R{20, 40, -20, 10, 2, false}},
-               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}}});
+               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}},
+               90});
   // The iron works: a steel deck north-west, a ridge south-east, crates.
   s.push_back({"Stage3.x", "StageFloor3.bmp", -45, 45, -60, 60, 0,
                Colour(0.4f, 0.3f, 0.25f), Colour(0.5f, 0.5f, 0.55f), Colour(0.45f, 0.38f, 0.3f),
@@ -162,6 +176,11 @@ std::vector<StagePlan> Stages() {
                {D{-42, -28, 25, 50, 2, 30, 40, -28, -16, 1}},
                {R{10, 40, -40, -20, 1.5f, true}},
                {{-22, -22, -18, -18, 2}, {32, -8, 36, -4, 2}, {-40, -45, -34, -39, 2.5f}}});
+  // The iron works again, turned an eighth: its long way runs south-west to
+  // north-east.
+  s.push_back(s.back());
+  s.back().file = "Stage5.x";
+  s.back().turn = 45;
   // The dune base: two dunes and a bunker with a ramp from the south.
   s.push_back({"Stage4.x", "StageFloor4.bmp", -55, 55, -75, 65, 0,
                Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.68f, 0.5f, 0.3f),
@@ -337,10 +356,18 @@ bool WriteCityMap(const std::string& dir, const std::vector<Place>& places) {
   const int sand = m.AddMaterial(Colour(0.8f, 0.7f, 0.45f));
   const int crane = m.AddMaterial(Colour(0.85f, 0.6f, 0.1f));
 
-  // Land, with the sea along the west and south-west.
-  const Vec3 nw = GroundUnder(0, 20), se = GroundUnder(800, 600);
-  const float x0 = nw.x - 150, x1 = -nw.x + 150, z0 = se.z - 1, z1 = nw.z + 300;
+  // Land, with the sea along the west and south-west. The camera's view
+  // reaches a little above the horizon (its top row looks 0.7 degrees
+  // upward), so the land runs out nearly to the far plane (1000) and a haze
+  // stands behind it up to well above the top of the screen; without them
+  // the top rows of the screen showed the black behind the model.
+  const Vec3 se = GroundUnder(800, 600);
+  const float x0 = -700, x1 = 700, z0 = se.z - 1, z1 = 850;
   m.AddFace({{x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, {x0, 0, z0}}, grass, {0, 1, 0});
+  XMaterial haze = Colour(0.62f, 0.74f, 0.88f);
+  haze.emissive = 0.35f;
+  const int sky = m.AddMaterial(haze);
+  m.AddFace({{x0, -1, z1}, {x0, 60, z1}, {x1, 60, z1}, {x1, -1, z1}}, sky, {0, 0, -1});
   const Vec3 shore = GroundUnder(120, 600);
   const Vec3 far = GroundUnder(385, 20);
   const float reach = (shore.x - far.x) / (z0 - far.z);  // the shore's run per unit of z
