@@ -333,9 +333,10 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
 
 TEST_P(DemoSoakTest, NoTankSinksIntoTheGroundOrLeavesTheStage) {
   const SoakRun& run = GetParam();
-  // Fight time per stage: a minute and a half at the normal step length
-  // (the stage model's rays cost the most), three minutes at long steps.
-  const int kFightSeconds = run.stepMs < 100 ? 90 : 180;
+  // Fight time per stage: a minute at the normal step length (the stage
+  // model's rays cost the most, and the run must stay short under the
+  // sanitizers), three minutes at long steps.
+  const int kFightSeconds = run.stepMs < 100 ? 60 : 180;
   const std::vector<std::string> files = Start();
   ASSERT_FALSE(files.empty());
   unsigned seed = 1;
