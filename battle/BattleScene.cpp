@@ -197,8 +197,10 @@ Result App::StartBattleScene() {
   b.energyGauge->Place(20, 500, 0.9f, 0, 30, 0, 255, 0);
   b.moneyItems->SetStartAlpha();
   if (moneyDisplay) {
-    moneyDisplay->SetPosition(10, 300, 1.0f);
+    // Size first: a number display lays its digits out with the widths it
+    // has when it is placed, and a fresh one has none.
     moneyDisplay->SetSize(20, 15, 0);
+    moneyDisplay->SetPosition(10, 300, 1.0f);
   }
   PlayMusic(stage.music);
   return kOk;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Correction.h"
 #include "platform/GfxTypes.h"
 
 class EnergyGauge;
@@ -71,16 +72,28 @@ struct BattleSceneState {
   bool loadFailed = false;
 };
 
-// What a down ray decided about command 208 (fall).
-enum class FallChange { kNone, kPush, kRemove };
+// What the ground under a tank decided about its fall (command 208): the
+// tank is falling, or it has landed (the fall and its vertical speed end).
+enum class FallChange { kNone, kPush, kLand };
 
 // Ground following of one tank against the stage model, in the model's own
-// coordinates: four rays from the position before the move, writing the
+// coordinates: rays from the position before the move, writing the
 // correction's components where a ray finds the ground, a ceiling or a wall
-// close enough. `boxMin`/`boxMax` are the tank model's local box. Without a
-// mesh no ray hits, so nothing changes.
-FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& boxMin,
-                        const gfx::Vec3& boxMax, gfx::Vec3& correction);
+// close enough. The tank lands on the ground found under it when that lies
+// within the snap distance, or when the move (`movedY`, the height the move
+// reached) would carry it down past that ground. `boxMin`/`boxMax` are the
+// tank model's local box. Without a mesh no ray hits, so nothing changes.
+FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, float movedY,
+                        const gfx::Vec3& boxMin, const gfx::Vec3& boxMax, Correction& correction);
+
+// The last word on where a tank ends its step: `moved` is its position after
+// the move, `correction` what every test of the step wrote. When that place
+// lies under the ground (the nearest face above the tank's feet is the top
+// of something: a push up a slope, a fall, a long step), the tank is put onto
+// it if it is at most a climb above its feet (kLand); when more (pushed into
+// a wall, a ledge or a block), it keeps its place from before the move.
+FallChange SettleOnGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& moved,
+                          Correction& correction);
 
 // A won stage's effect on the live game: the place's highest unlocked stage
 // raised past this one, the places the stage opens added; returns the scene

@@ -6,6 +6,7 @@
 // lists, follows the ground, counts the clock, tests for a win and applies
 // damage and destruction, in that order.
 #include <map>
+#include <optional>
 
 #include "app/App.h"
 #include "battle/BattleScene.h"
@@ -37,6 +38,7 @@ constexpr float kGroundSnap = 0.5f;   // down and up rays: put onto what lies th
 constexpr float kWallReach = 0.7f;    // side rays: a wall this close pushes back
 constexpr float kLowBoxTop = 1.0f;    // a model box whose top is not above this...
 constexpr float kLowSideRise = 0.5f;  // ...casts its side rays this high
+constexpr float kClimb = 1.0f;        // the most a tank put under the ground is lifted onto it
 
 // Every hit of one ray, nearest first.
 using HitTable = std::multimap<float, MeshHit>;
@@ -60,18 +62,39 @@ bool Nearest(const HitTable& table, float above, bool orAt, float& distance) {
   return false;
 }
 
+// The nearest face straight above `feet`, when it faces up: the top of
+// something the point is inside of, or under (a floor seen from below, a
+// slope, a block). A face that looks down is a ceiling's underside, with
+// free room under it. The face's side comes from its vertex normals.
+bool TopAbove(const Mesh* mesh, const gfx::Vec3& feet, float& distance) {
+  for (const auto& [d, hit] : CastRay(mesh, feet, {0, 1, 0})) {
+    if (!(d > 0)) continue;
+    const auto& v = mesh->Vertices();
+    const auto& i = mesh->Indices();
+    const float n0 = v[i[hit.faceIndex * 3]].ny, n1 = v[i[hit.faceIndex * 3 + 1]].ny,
+                n2 = v[i[hit.faceIndex * 3 + 2]].ny;
+    if (!(n0 + hit.u * (n1 - n0) + hit.v * (n2 - n0) > 0)) return false;
+    distance = d;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& boxMin,
-                        const gfx::Vec3& boxMax, gfx::Vec3& correction) {
+FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, float movedY,
+                        const gfx::Vec3& boxMin, const gfx::Vec3& boxMax, Correction& correction) {
   FallChange fall = FallChange::kNone;
   float d = 0;
   if (Nearest(CastRay(stageMesh, previous, {0, -1, 0}), 0, true, d)) {
-    if (d > kGroundSnap) {
+    const float ground = previous.y - d;
+    // A fall ends on the ground, also when one step would carry the tank
+    // down past it (a long step, a fast fall).
+    if (d > kGroundSnap && movedY > ground) {
       fall = FallChange::kPush;
     } else {
-      correction.y = previous.y - d;
-      fall = FallChange::kRemove;
+      correction.y = ground;
+      fall = FallChange::kLand;
     }
   }
   // Run after the down ray, so a low ceiling's y wins.
@@ -83,17 +106,33 @@ FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, const 
   struct Side {
     gfx::Vec3 direction;
     float sign;  // the correction moves against the ray
-    float gfx::Vec3::*axis;
+    float gfx::Vec3::*from;
+    std::optional<float> Correction::*to;
   };
-  const Side sides[] = {{{1, 0, 0}, -1, &gfx::Vec3::x},
-                        {{-1, 0, 0}, 1, &gfx::Vec3::x},
-                        {{0, 0, 1}, -1, &gfx::Vec3::z},
-                        {{0, 0, -1}, 1, &gfx::Vec3::z}};
+  const Side sides[] = {{{1, 0, 0}, -1, &gfx::Vec3::x, &Correction::x},
+                        {{-1, 0, 0}, 1, &gfx::Vec3::x, &Correction::x},
+                        {{0, 0, 1}, -1, &gfx::Vec3::z, &Correction::z},
+                        {{0, 0, -1}, 1, &gfx::Vec3::z, &Correction::z}};
   for (const Side& side : sides) {
     if (Nearest(CastRay(stageMesh, start, side.direction), 0, true, d) && d < kWallReach)
-      correction.*side.axis = start.*side.axis + side.sign * d;
+      correction.*side.to = start.*side.from + side.sign * d;
   }
   return fall;
+}
+
+FallChange SettleOnGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& moved,
+                          Correction& correction) {
+  const gfx::Vec3 end = correction.AppliedTo(moved);
+  float d = 0;
+  if (!TopAbove(stageMesh, end, d)) return FallChange::kNone;
+  if (d <= kClimb) {
+    correction.y = end.y + d;
+    return FallChange::kLand;
+  }
+  // Put into a wall, a ledge or a block: the tank keeps its place from
+  // before the move.
+  correction.SetAll(previous);
+  return FallChange::kNone;
 }
 
 int ApplyWinOutcome(const StageRecord& stage, std::int32_t endingSeen, GameRecord& live) {
@@ -117,11 +156,11 @@ int ApplyWinOutcome(const StageRecord& stage, std::int32_t endingSeen, GameRecor
 
 namespace {
 
-// The fight frame's scratch lists, indexed like the tanks: a correction (0 in
-// a component means none) and a damage total (-1 means no hit). Removing a
-// tank removes its entries with it, so the walk stays in step.
+// The fight frame's scratch lists, indexed like the tanks: a correction (only
+// the components some test wrote) and a damage total (-1 means no hit).
+// Removing a tank removes its entries with it, so the walk stays in step.
 struct FrameScratch {
-  std::vector<gfx::Vec3> corrections;
+  std::vector<Correction> corrections;
   std::vector<int> damage;
   void Append() {
     corrections.push_back({});
@@ -144,6 +183,21 @@ bool Held(const App& app, int flag) { return app.InputState[flag] != 0; }
 void SetCommand(Tank& tank, int kind, bool on) {
   if (on) tank.PushCommand(kind, 0, 0, 0);
   else tank.model.RemoveCommand(kind);
+}
+
+// What the ground decided about a tank's fall: falling pushes command 208
+// with the tank's velocity; landing ends the fall and its vertical speed.
+void Fall(Tank& tank, FallChange change) {
+  switch (change) {
+    case FallChange::kPush:
+      tank.PushCommand(CommandKind::kFall, tank.velocity.x, tank.velocity.y, tank.velocity.z);
+      break;
+    case FallChange::kLand:
+      tank.model.RemoveCommand(CommandKind::kFall);
+      tank.velocity.y = 0;
+      break;
+    case FallChange::kNone: break;
+  }
 }
 
 gfx::Vec3 WorldBoxMin(const MeshObject& object) {
@@ -289,10 +343,10 @@ void App::StepBattleFight(Tank& player) {
 
   auto& tanks = b.battleTanks;
   FrameScratch scratch;
-  const gfx::Vec3 playerPosition = player.GetPosition();
+  // The player's tank is first: each enemy aims at where it has just moved.
   for (auto& tank : tanks) {
     scratch.Append();
-    tank->targetPoint = playerPosition;
+    tank->targetPoint = player.GetPosition();
     tank->Move();
   }
 
@@ -324,17 +378,17 @@ void App::StepBattleFight(Tank& player) {
       // The player locks enemies and each enemy locks the player.
       if (ta.playerFlag != tb.playerFlag) ta.TrackTarget(tb, viewport);
     }
-    switch (FollowGround(stageMesh, ta.previousPosition, ta.model.boxMin, ta.model.boxMax,
-                         scratch.corrections[a])) {
-      case FallChange::kPush:
-        ta.PushCommand(CommandKind::kFall, ta.velocity.x, ta.velocity.y, ta.velocity.z);
-        break;
-      case FallChange::kRemove: ta.model.RemoveCommand(CommandKind::kFall); break;
-      case FallChange::kNone: break;
-    }
+    Fall(ta, FollowGround(stageMesh, ta.previousPosition, ta.position.y, ta.model.boxMin,
+                          ta.model.boxMax, scratch.corrections[a]));
     const gfx::Vec3 aMin = ta.WorldBoxMin(), aMax = ta.WorldBoxMax();
     b.stageObject->KeepBoxInside(aMin.x, aMin.y, aMin.z, aMax.x, aMax.y, aMax.z,
                                  scratch.corrections[a]);
+  }
+  // Only now is every tank's correction complete (a later tank's push may
+  // have moved an earlier one): no tank ends the step under the ground.
+  for (size_t i = 0; i < tanks.size(); ++i) {
+    Tank& t = *tanks[i];
+    Fall(t, SettleOnGround(stageMesh, t.previousPosition, t.position, scratch.corrections[i]));
   }
   b.skyBoard->SetMatrix(player.camera->view);
 

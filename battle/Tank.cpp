@@ -290,9 +290,7 @@ void Tank::TakeDamage(int total) {
 }
 
 Result Tank::FinishFrame() {
-  if (correction.x != 0) position.x = correction.x;
-  if (correction.y != 0) position.y = correction.y;
-  if (correction.z != 0) position.z = correction.z;
+  position = correction.AppliedTo(position);
   UpdateTransforms();
   if (playerFlag && camera) camera->Apply();
   lockList.Update();

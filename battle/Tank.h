@@ -114,7 +114,7 @@ class Tank {
   gfx::Vec3 cameraEye{0, 2.5f, -3.0f};
   gfx::Vec3 cameraLookAt{0, 1.0f, 0};
   gfx::Vec3 cameraUp{0, 1.0f, 0};
-  gfx::Vec3 correction;  // non-zero components replace the position's
+  Correction correction;  // the components written this step replace the position's
   int enemyFlag = 0;
   gfx::Vec3 targetPoint;  // the player's position, for Think
   int playerFlag = 0;

@@ -164,7 +164,7 @@ Box Weapon::BoxAt(const Projectile& p) const {
 }
 
 void Weapon::HitTank(const gfx::Vec3& targetPosition, const gfx::Vec3& boxMin,
-                     const gfx::Vec3& boxMax, gfx::Vec3& correction, int* damageTotal) {
+                     const gfx::Vec3& boxMax, Correction& correction, int* damageTotal) {
   const Box target{boxMin, boxMax};
   for (std::size_t i = 0; i < projectiles.size();) {
     if (!CrossesBoxEdge(BoxAt(projectiles[i]), target)) {
@@ -173,7 +173,7 @@ void Weapon::HitTank(const gfx::Vec3& targetPosition, const gfx::Vec3& boxMin,
     }
     if (damageTotal)
       *damageTotal = *damageTotal == -1 ? projectiles[i].damage : *damageTotal + projectiles[i].damage;
-    correction = targetPosition;  // the target holds its place this step
+    correction.SetAll(targetPosition);  // the target holds its place this step
     if (ExplodesOnHit()) explosions->Spawn(targetPosition);
     PlayWeaponSound("ヒット");
     projectiles.erase(projectiles.begin() + static_cast<std::ptrdiff_t>(i));

@@ -62,7 +62,7 @@ class Weapon {
   // damage to `damageTotal` (-1 meaning none yet) when given and writes the
   // target's position into `correction`.
   virtual void HitTank(const gfx::Vec3& targetPosition, const gfx::Vec3& boxMin,
-                       const gfx::Vec3& boxMax, gfx::Vec3& correction, int* damageTotal);
+                       const gfx::Vec3& boxMax, Correction& correction, int* damageTotal);
   virtual void CullOutside(const gfx::Vec3& stageMin, const gfx::Vec3& stageMax);
   virtual void HitObstacles(std::vector<Box> boxes);
   virtual void HitGround(const Mesh* stageMesh);

@@ -118,7 +118,7 @@ void MeshObject::FreeCommands() {
 }
 
 void MeshObject::KeepBoxInside(float otherMinX, float, float otherMinZ, float otherMaxX, float,
-                               float otherMaxZ, gfx::Vec3& out) const {
+                               float otherMaxZ, Correction& out) const {
   const float px = objectMatrix.m[3][0], pz = objectMatrix.m[3][2];
   const float wMinX = px + boxMin.x, wMaxX = px + boxMax.x;
   const float wMinZ = pz + boxMin.z, wMaxZ = pz + boxMax.z;
@@ -129,7 +129,7 @@ void MeshObject::KeepBoxInside(float otherMinX, float, float otherMinZ, float ot
 }
 
 void MeshObject::PushBoxOutside(float otherMinX, float, float otherMinZ, float otherMaxX, float,
-                                float otherMaxZ, gfx::Vec3& out) const {
+                                float otherMaxZ, Correction& out) const {
   const float px = objectMatrix.m[3][0], pz = objectMatrix.m[3][2];
   const float wMinX = px + boxMin.x, wMaxX = px + boxMax.x;
   const float wMinZ = pz + boxMin.z, wMaxZ = pz + boxMax.z;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Correction.h"
 #include "engine/Stopwatch.h"
 #include "platform/GfxTypes.h"
 #include "platform/Result.h"
@@ -76,13 +77,13 @@ class MeshObject {
   void FreeCommands();
 
   // Box tests on x and z, with this object's box moved by its position (not
-  // rotated) against another box; they write the out vector's x or z only.
+  // rotated) against another box; they write the correction's x or z only.
   // Keeps the other box within this one:
   void KeepBoxInside(float otherMinX, float otherMinY, float otherMinZ, float otherMaxX,
-                     float otherMaxY, float otherMaxZ, gfx::Vec3& out) const;
+                     float otherMaxY, float otherMaxZ, Correction& out) const;
   // Keeps the other box out of this one when it has entered less than 0.3:
   void PushBoxOutside(float otherMinX, float otherMinY, float otherMinZ, float otherMaxX,
-                      float otherMaxY, float otherMaxZ, gfx::Vec3& out) const;
+                      float otherMaxY, float otherMaxZ, Correction& out) const;
 
   std::vector<Command> commands;  // at most one record per kind
   std::string meshName;

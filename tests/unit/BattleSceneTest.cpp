@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "data/TextCipher.h"
 #include "data/TokenFile.h"
 #include "engine/ActionMap.h"
+#include "engine/Mesh.h"
 #include "engine/MeshObject.h"
 #include "engine/MusicPlayer.h"
 #include "engine/NumberDisplay.h"
@@ -42,6 +44,7 @@ struct FixtureEnemy {
   int hp;
   int money;
   std::string route;  // route tokens for the route-following kinds
+  float y = 0;
 };
 
 // What a fixture stage gives; the rest is as every stage file has it.
@@ -51,17 +54,20 @@ struct FixtureStage {
   int timeLimit = 120;
   std::string nextCycle = "Nothing";
   std::vector<FixtureEnemy> enemies;
+  std::string model = "Floor.x";
+  gfx::Vec3 player{0, 0, -5};
 };
 
 std::string StageText(const FixtureStage& s) {
   std::ostringstream t;
-  t << "／／ステージ情報 ステージ分類 北港 ステージ番号 1 ステージＸファイル名 Floor.x"
-       " 次のステージファイル Nothing ＯＰストーリーファイル " << s.opening
+  t << "／／ステージ情報 ステージ分類 北港 ステージ番号 1 ステージＸファイル名 " << s.model
+    << " 次のステージファイル Nothing ＯＰストーリーファイル " << s.opening
     << " ＥＤストーリーファイル " << s.ending << " ＢＧＭファイル Battle1.mid 制限時間 " << s.timeLimit
     << " ネクストサイクル情報 " << s.nextCycle << " ／／ステージ情報終わり"
-    << " ／／プレイヤー初期設定 位置 0 0 -5 アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報";
+    << " ／／プレイヤー初期設定 位置 " << s.player.x << " " << s.player.y << " " << s.player.z
+    << " アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報";
   for (const FixtureEnemy& e : s.enemies)
-    t << " ／／ 操縦者名 " << e.pilot << " 位置 " << e.x << " 0 " << e.z << " アングル 0 180 0 最大ＨＰ "
+    t << " ／／ 操縦者名 " << e.pilot << " 位置 " << e.x << " " << e.y << " " << e.z << " アングル 0 180 0 最大ＨＰ "
       << e.hp << " ＨＰ " << e.hp << " 最大ＣＰ 10 ＣＰ 10 所持金 " << e.money << " タンクタイプ "
       << e.kind << " " << e.route << " ／／";
   t << " ／／敵情報終わり ／／敵所持パーツ情報 ／／武器";
@@ -137,7 +143,7 @@ class BattleSceneTest : public ::testing::Test {
     ASSERT_FALSE(A().battle.loadFailed);
   }
   void Step() {
-    clock.Advance(33);
+    clock.Advance(stepMs);
     ASSERT_EQ(A().RenderFrame(), kOk);
   }
   void Steps(int n) {
@@ -161,6 +167,32 @@ class BattleSceneTest : public ::testing::Test {
     A().sceneMoneyGain += amount;
   }
   std::uint32_t Unlocked() { return A().liveGame.stages["北港"].unlockedStage; }
+  // The top of the stage model at (x, z), in its own space; -1000 over nothing.
+  float GroundAt(float x, float z) {
+    std::vector<MeshHit> hits;
+    if (!IntersectMesh(A().battle.stageObject->GetD3DXMesh(), {x, 100, z}, {0, -1, 0}, hits))
+      return -1000;
+    float nearest = 1e9f;
+    for (const MeshHit& h : hits) nearest = std::min(nearest, h.distance);
+    return 100 - nearest;
+  }
+  // Fight steps; true when every tank ended every one of them on or above
+  // the ground under it.
+  bool FightStaysOnTheGround(int steps) {
+    bool above = true;
+    for (int i = 0; i < steps && A().ScenePhase == BattlePhase::kFight; ++i) {
+      Step();
+      for (auto& t : A().battle.battleTanks) {
+        const float ground = GroundAt(t->position.x, t->position.z);
+        if (t->position.y < ground - 1e-3f) {
+          ADD_FAILURE() << "step " << i << ": tank at " << t->position.x << " " << t->position.y
+                        << " " << t->position.z << " under the ground at " << ground;
+          above = false;
+        }
+      }
+    }
+    return above;
+  }
 
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
@@ -169,10 +201,12 @@ class BattleSceneTest : public ::testing::Test {
   std::unique_ptr<App> app_ = std::make_unique<App>(host, nullptr);
   App& A() { return *app_; }
   bool started = false;
+  int stepMs = 33;  // the clock's advance per step
   // A fresh game for the next case of a table.
   void Restart() {
     if (started) A().ReleaseSceneResources();
     started = false;
+    stepMs = 33;
     app_.reset();
     app_ = std::make_unique<App>(host, nullptr);
   }
@@ -253,6 +287,26 @@ TEST_F(BattleSceneTest, StartPlacesTheHud) {
     EXPECT_EQ(r.object->red, r.red);
     EXPECT_EQ(r.object->green, r.green);
     EXPECT_EQ(r.object->blue, r.blue);
+  }
+  // Every number display's five digits stand side by side from its left
+  // edge, one digit's width apart (the money display too, which the scene
+  // made before the battle gave it its size).
+  const struct {
+    const char* what;
+    const NumberDisplay* display;
+    float x, y, w;
+  } numbers[] = {
+      {"HP", b.hpDisplay.get(), 10, 20, 40},         {"enemies left", b.enemyCountDisplay.get(), 600, 20, 30},
+      {"time", b.timeDisplay.get(), 330, 20, 25},    {"rounds", b.ammoDisplay.get(), 615, 516, 25},
+      {"money", A().moneyDisplay.get(), 10, 300, 20},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.what);
+    ASSERT_EQ(n.display->digits.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_FLOAT_EQ(n.display->digits[i].x, n.x + static_cast<float>(i) * n.w) << "digit " << i;
+      EXPECT_FLOAT_EQ(n.display->digits[i].y, n.y) << "digit " << i;
+    }
   }
   EXPECT_EQ(b.ammoIcon->zTest, 0);
   EXPECT_EQ(b.skyBoard->textureName, "Skyboard1.bmp");
@@ -591,6 +645,110 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
     Step();
     EXPECT_EQ(A().SceneIndex, SceneId::CityMap);
     EXPECT_EQ(A().money, 3000);
+  }
+}
+
+// Each enemy aims at the player's position of this step: the player's tank
+// moves first, and every later tank is given where it has got to.
+TEST_F(BattleSceneTest, EnemiesAimAtWhereThePlayerHasJustMoved) {
+  FixtureStage plan;
+  plan.enemies = {Dummy("甲", -20, 40), Dummy("乙", 20, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Hold(ActionId::MoveForward);
+  const gfx::Vec3 start = TankAt(0).position;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    Step();
+    for (size_t e : {1u, 2u}) {
+      EXPECT_FLOAT_EQ(TankAt(e).targetPoint.x, TankAt(0).position.x);
+      EXPECT_FLOAT_EQ(TankAt(e).targetPoint.z, TankAt(0).position.z);
+    }
+  }
+  EXPECT_GT(TankAt(0).position.z - start.z, 1.0f);  // it did move
+}
+
+// Two tanks whose boxes overlap by 0.1 in x: each one's test moves the
+// other, and they end apart, each 1.2 beyond the other's box.
+TEST_F(BattleSceneTest, ThePushMovesTheOtherTank) {
+  FixtureStage plan;
+  plan.player = {0, 0, 0};
+  plan.enemies = {Dummy("隣", 1.9f, 0)};  // its box from x 0.9, the player's to 1
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Step();
+  EXPECT_FLOAT_EQ(TankAt(0).position.x, 0.9f - 1.2f);
+  EXPECT_FLOAT_EQ(TankAt(1).position.x, 1.0f + 1.2f);
+}
+
+// A tank dropped onto a floor lands on its top and stays there, whether the
+// top is at 0 or not and however long the steps are; the fall and its
+// vertical speed end with the landing.
+TEST_F(BattleSceneTest, DropsLandOnTheFloorsTop) {
+  int n = 0;
+  for (float top : {0.0f, 1.0f, -1.0f}) {
+    for (int ms : {33, 100, 250}) {
+      SCOPED_TRACE(testing::Message() << "top " << top << ", " << ms << " ms steps");
+      Restart();
+      const std::string model = "Slab" + std::to_string(n++) + ".x";
+      folder.Put("GameData/XFile/" + model, BoxModel({-60, top - 1, -60}, {60, top, 60}));
+      FixtureStage plan;
+      plan.model = model;
+      plan.player = {0, top + 2.5f, -5};
+      FixtureEnemy target = Dummy("的", 0, 40);
+      target.y = top;
+      plan.enemies = {target};
+      Enter(plan);
+      StepUntil(Ph::kFight);
+      stepMs = ms;
+      EXPECT_TRUE(FightStaysOnTheGround(120));
+      const Tank& tank = TankAt(0);
+      EXPECT_NEAR(tank.position.y, top, 1e-4f);
+      EXPECT_FALSE(tank.HasCommand(CommandKind::kFall));
+      EXPECT_EQ(tank.velocity.y, 0.0f);
+    }
+  }
+}
+
+// A floor at 0 with a ramp rising 2 over x 10..14 and a deck 2 high over
+// x -20..-10; each case starts the player's box 0.1 into a standing enemy's.
+// On the ramp the player is pushed up it; on the deck, over its edge, and it
+// falls to the floor at 0.
+TEST_F(BattleSceneTest, TanksPushedOnASlopeOrOffALedgeStayOnTheGround) {
+  content::XMesh steps;
+  const int grey = steps.AddMaterial(content::XMaterial::Plain(0.6f, 0.6f, 0.6f));
+  steps.AddBox({-60, -1, -60}, {60, 0, 60}, grey);
+  steps.AddFace({{10, 0, -5}, {14, 2, -5}, {14, 2, 5}, {10, 0, 5}}, grey, {-1, 2, 0});
+  steps.AddBox({-20, 0, -5}, {-10, 2, 5}, grey);
+  folder.Put("GameData/XFile/Steps.x", steps.Text("Steps"));
+  struct Case {
+    const char* what;
+    gfx::Vec3 player, enemy;
+    float endX, endY;  // where the player comes to rest
+  };
+  const Case cases[] = {
+      {"up the ramp", {11.8f, 0.9f, 0}, {9.9f, 0, 0}, 12.1f, 1.05f},
+      {"off the deck", {-10.1f, 2, 0}, {-12, 2, 0}, -9.2f, 0},  // the deck's side keeps it off
+  };
+  for (const Case& c : cases) {
+    for (int ms : {33, 250}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << ms << " ms steps");
+      Restart();
+      FixtureStage plan;
+      plan.model = "Steps.x";
+      plan.player = c.player;
+      FixtureEnemy other = Dummy("壁", c.enemy.x, c.enemy.z);
+      other.y = c.enemy.y;
+      plan.enemies = {other};
+      Enter(plan);
+      StepUntil(Ph::kFight);
+      stepMs = ms;
+      EXPECT_TRUE(FightStaysOnTheGround(90));
+      const Tank& tank = TankAt(0);
+      EXPECT_NEAR(tank.position.x, c.endX, 1e-3f);
+      EXPECT_NEAR(tank.position.y, c.endY, 1e-3f);
+      EXPECT_FALSE(tank.HasCommand(CommandKind::kFall));
+    }
   }
 }
 

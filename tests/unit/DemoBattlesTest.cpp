@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "battle/BattleScene.h"
@@ -14,9 +16,11 @@
 #include "data/TextCipher.h"
 #include "engine/ActionMap.h"
 #include "engine/Math3D.h"
+#include "engine/Mesh.h"
 #include "engine/MeshObject.h"
 #include "platform/Cp932.h"
 #include "platform/headless/HeadlessHost.h"
+#include "platform/headless/RecordingDevice.h"
 #include "script/MessageWindow.h"
 #include "TestGameFolder.h"
 
@@ -35,6 +39,91 @@ const DemoStage kStages[] = {
     {"北港1.stg", "北港", SceneId::SaveMenu},     {"北港2.stg", "北港", SceneId::Event},
     {"北港3.stg", "北港", SceneId::SaveMenu},     {"鉄工街1.stg", "鉄工街", SceneId::SaveMenu},
     {"鉄工街2.stg", "鉄工街", SceneId::Battle},   {"砂丘基地1.stg", "砂丘基地", SceneId::Ending},
+};
+
+// The plain tactic: face the nearest enemy, drive at it and shoot; then drive
+// over the coins. It pages through the stage's scripts. `stepMs` is the
+// length of a step, so its timings hold in seconds.
+struct PlainTactic {
+  explicit PlainTactic(int ms = 33) : stepMs(ms) {}
+  int Steps(int ms) const { return std::max(1, ms / stepMs); }
+
+  void Play(App& a, int step) {
+    for (int f : {3, 4, 5, 6, 7, 9}) a.InputState[f] = 0;
+    if (a.ScenePhase == BattlePhase::kOpening || a.ScenePhase == BattlePhase::kEnding) {
+      a.InputState[ActionId::Decide] = step % 4 == 0;  // page on as a reader would
+      return;
+    }
+    if (a.ScenePhase != BattlePhase::kFight || a.battle.battleTanks.empty()) return;
+    Tank& me = *a.battle.battleTanks[0];
+    if (!me.playerFlag) return;
+    // The nearest live enemy, else the nearest coin.
+    gfx::Vec3 target;
+    float best = 1e9f;
+    bool enemy = false;
+    for (auto& t : a.battle.battleTanks) {
+      if (!t->enemyFlag || t->HasCommand(CommandKind::kDestroyed) || t->HasCommand(CommandKind::kGone)) continue;
+      const float d = Distance(me.position, t->position);
+      if (d < best) {
+        best = d, enemy = true;
+        // Lead it by half of what it travels while the shot flies: a shot
+        // is slower than 0.75 a step until it is up to speed.
+        const float flight = 0.5f * d / kShotSpeed;
+        target = math::Add(t->position, math::Scale(math::Subtract(t->position, t->previousPosition), flight));
+      }
+    }
+    if (!enemy)
+      for (const MoneyCoin& c : a.battle.moneyItems->coins) {
+        const float d = Distance(me.position, c.position);
+        if (d < best) best = d, target = c.position;
+      }
+    if (best >= 1e9f) return;
+    const gfx::Vec3 f = math::TransformNormal({0, 0, 1}, me.transform);
+    const float dx = target.x - me.position.x, dz = target.z - me.position.z;
+    const float angle = std::atan2(f.x * dz - f.z * dx, f.x * dx + f.z * dz);  // > 0: to the left
+
+    // Unstick: when the tank has hardly moved for two seconds, drive the
+    // other way, turning, for a second.
+    if (step % Steps(2000) == 0) {
+      stuck = Distance(me.position, lastCheck) < 1.0f && wantForward;
+      lastCheck = me.position;
+      if (stuck) {
+        unstickUntil = step + Steps(1000);
+        escapeForward = backing;
+      }
+    }
+    if (step < unstickUntil) {
+      a.InputState[escapeForward ? ActionId::MoveForward : ActionId::MoveBack] = 1;
+      a.InputState[ActionId::TurnRight] = 1;
+      return;
+    }
+    const float aim = std::max(0.02f, 0.5f / std::max(best, 1.0f));
+    if (angle > aim) a.InputState[ActionId::TurnLeft] = 1;
+    if (angle < -aim) a.InputState[ActionId::TurnRight] = 1;
+    // Keep a shooting distance: close in from afar, back off (still facing it)
+    // from an enemy that comes too close to be hit.
+    wantForward = std::fabs(angle) < 1.0f && (!enemy || best > 12.0f);
+    const bool back = enemy && best < 6.0f;
+    backing = back;
+    a.InputState[ActionId::MoveForward] = wantForward;
+    a.InputState[ActionId::MoveBack] = back;
+    wantForward = wantForward || back;
+    // Shoot when the line of fire passes within a tank's half width: every
+    // angle the aim leaves alone, so it never stands turned too little to
+    // turn and too much to shoot.
+    if (enemy && std::fabs(angle) <= aim && best < 22.0f) {
+      a.InputState[ActionId::Decide] = 1;
+      if (step % Steps(660) == 0 && !me.GetLockKeys().empty()) a.InputState[ActionId::Homing] = 1;
+    }
+  }
+  static constexpr float kShotSpeed = 0.75f;  // a straight shot's step, once up to speed
+  static float Distance(const gfx::Vec3& a, const gfx::Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+  }
+  int stepMs;
+  gfx::Vec3 lastCheck;
+  bool stuck = false, wantForward = false, backing = false, escapeForward = false;
+  int unstickUntil = 0;
 };
 
 class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
@@ -64,72 +153,8 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
     ASSERT_EQ(app->RenderFrame(), kOk);
   }
 
-  // One step of the plain tactic; returns false once the battle is over.
-  bool PlayStep(int step) {
-    App& a = *app;
-    for (int f : {3, 4, 5, 6, 7, 9}) a.InputState[f] = 0;
-    if (a.ScenePhase == BattlePhase::kOpening || a.ScenePhase == BattlePhase::kEnding) {
-      a.InputState[ActionId::Decide] = step % 4 == 0;  // page on as a reader would
-      return true;
-    }
-    if (a.ScenePhase != BattlePhase::kFight || a.battle.battleTanks.empty()) return true;
-    Tank& me = *a.battle.battleTanks[0];
-    if (!me.playerFlag) return true;
-    // The nearest live enemy, else the nearest coin.
-    gfx::Vec3 target;
-    float best = 1e9f;
-    bool enemy = false;
-    for (auto& t : a.battle.battleTanks) {
-      if (!t->enemyFlag || t->HasCommand(CommandKind::kDestroyed) || t->HasCommand(CommandKind::kGone)) continue;
-      const float d = Distance(me.position, t->position);
-      if (d < best) best = d, target = t->position, enemy = true;
-    }
-    if (!enemy)
-      for (const MoneyCoin& c : a.battle.moneyItems->coins) {
-        const float d = Distance(me.position, c.position);
-        if (d < best) best = d, target = c.position;
-      }
-    if (best >= 1e9f) return true;
-    const gfx::Vec3 f = math::TransformNormal({0, 0, 1}, me.transform);
-    const float dx = target.x - me.position.x, dz = target.z - me.position.z;
-    const float angle = std::atan2(f.x * dz - f.z * dx, f.x * dx + f.z * dz);  // > 0: to the left
-
-    // Unstick: when the tank has hardly moved for two seconds, drive the
-    // other way, turning, for a second.
-    if (step % 60 == 0) {
-      stuck = Distance(me.position, lastCheck) < 1.0f && wantForward;
-      lastCheck = me.position;
-      if (stuck) {
-        unstickUntil = step + 30;
-        escapeForward = backing;
-      }
-    }
-    if (step < unstickUntil) {
-      a.InputState[escapeForward ? ActionId::MoveForward : ActionId::MoveBack] = 1;
-      a.InputState[ActionId::TurnRight] = 1;
-      return true;
-    }
-    const float aim = std::max(0.02f, 0.5f / std::max(best, 1.0f));
-    if (angle > aim) a.InputState[ActionId::TurnLeft] = 1;
-    if (angle < -aim) a.InputState[ActionId::TurnRight] = 1;
-    // Keep a shooting distance: close in from afar, back off (still facing it)
-    // from an enemy that comes too close to be hit.
-    wantForward = std::fabs(angle) < 1.0f && (!enemy || best > 12.0f);
-    const bool back = enemy && best < 6.0f;
-    backing = back;
-    a.InputState[ActionId::MoveForward] = wantForward;
-    a.InputState[ActionId::MoveBack] = back;
-    wantForward = wantForward || back;
-    // Shoot when the line of fire passes within a tank's half width.
-    if (enemy && std::fabs(angle) * best < 0.35f && best < 22.0f) {
-      a.InputState[ActionId::Decide] = 1;
-      if (step % 20 == 0 && !me.GetLockKeys().empty()) a.InputState[ActionId::Homing] = 1;
-    }
-    return true;
-  }
-  static float Distance(const gfx::Vec3& a, const gfx::Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-  }
+  // One step of the plain tactic.
+  void PlayStep(int step) { tactic.Play(*app, step); }
 
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
@@ -137,9 +162,7 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
   headless::HeadlessHost host;
   std::unique_ptr<App> app = std::make_unique<App>(host, nullptr);
   bool started = false;
-  gfx::Vec3 lastCheck;
-  bool stuck = false, wantForward = false, backing = false, escapeForward = false;
-  int unstickUntil = 0;
+  PlainTactic tactic;
 };
 
 TEST_P(DemoBattlesTest, WinnableWithAPlainTactic) {
@@ -195,6 +218,170 @@ TEST_P(DemoBattlesTest, ScriptsItNamesPlayToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoBattlesTest, ::testing::ValuesIn(kStages),
                          [](const ::testing::TestParamInfo<DemoStage>& info) {
                            return "Stage" + std::to_string(info.index);
+                         });
+
+// A driver that holds random keys for random spells (seeded, so a run can be
+// played again), firing now and then; it pages through the scripts too.
+struct RandomDriver {
+  RandomDriver(unsigned seed, int ms) : rng(seed), stepMs(ms) {}
+
+  void Play(App& a, int step) {
+    if (a.ScenePhase == BattlePhase::kOpening || a.ScenePhase == BattlePhase::kEnding) {
+      for (int f : {3, 4, 5, 6, 7, 9}) a.InputState[f] = 0;
+      a.InputState[ActionId::Decide] = step % 4 == 0;
+      return;
+    }
+    if (step < until) return;  // the keys stay held
+    for (int f : {3, 4, 5, 6, 7, 9}) a.InputState[f] = 0;
+    const int drive = Pick(4);  // forward (twice as likely), back, stand
+    const int turn = Pick(3);   // left, right, straight
+    a.InputState[ActionId::MoveForward] = drive < 2;
+    a.InputState[ActionId::MoveBack] = drive == 2;
+    a.InputState[ActionId::TurnLeft] = turn == 0;
+    a.InputState[ActionId::TurnRight] = turn == 1;
+    a.InputState[ActionId::Decide] = Pick(3) == 0;
+    a.InputState[ActionId::Homing] = Pick(5) == 0;
+    until = step + std::max(1, (300 + Pick(2200)) / stepMs);  // 0.3 to 2.5 s
+  }
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+  std::mt19937 rng;
+  int stepMs;
+  int until = 0;
+};
+
+// One soak run: who drives, and how long a step is.
+struct SoakRun {
+  const char* driver;  // "tactic" or "random"
+  int stepMs;
+};
+
+// Every stage the demo ships, played for minutes of fight time by a driver
+// at a step length: no tank ever ends a step inside the ground under it
+// (the nearest face above its feet being the top of something) and none
+// leaves the stage (outside the model's box, or over nothing). The stage
+// model's own space is the one the battle's rays use.
+class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
+ protected:
+  void SetUp() override {
+    SetCipherTraceStream(nullptr);
+    host.AttachClock(&clock);
+  }
+  void TearDown() override {
+    if (app) app->ReleaseSceneResources();
+    SetCipherTraceStream(stdout);
+  }
+
+  // Starts the game with every place open; returns the shipped stage files:
+  // every place of the city map, every stage.
+  std::vector<std::string> Start() {
+    std::vector<std::string> files;
+    app = std::make_unique<App>(host, nullptr);
+    EXPECT_EQ(app->Create(), kOk);
+    EXPECT_EQ(app->LoadMapItems(), 1);
+    app->liveGame = app->gameSlots[0];
+    app->money = app->gameSlots[0].money;
+    for (const auto& [tab, item] : app->mapItems) {
+      app->liveGame.stages.emplace(item.name, StageProgress{1, 1, 0});
+      for (int n = 1; n <= item.maxStages; ++n) files.push_back(item.name + std::to_string(n) + ".stg");
+    }
+    return files;
+  }
+
+  void Enter(const std::string& file) {
+    app->stageFileName = file;
+    app->ChangeScene(SceneId::Battle);
+    ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(file);
+  }
+
+  // What is wrong with where a tank stands, or "" when nothing is.
+  static std::string Misplaced(const Mesh& stage, const gfx::Vec3& boxMin, const gfx::Vec3& boxMax,
+                               const gfx::Vec3& p) {
+    constexpr float kTolerance = 0.01f;
+    char at[96];
+    std::snprintf(at, sizeof at, " at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    if (p.x < boxMin.x || p.x > boxMax.x || p.z < boxMin.z || p.z > boxMax.z || p.y < boxMin.y - kTolerance)
+      return std::string("outside the stage") + at;
+    std::vector<MeshHit> hits;
+    const gfx::Vec3 feet{p.x, p.y + kTolerance, p.z};
+    if (!stage.Intersect(feet, {0, -1, 0}, hits)) return std::string("over nothing") + at;
+    if (!stage.Intersect(feet, {0, 1, 0}, hits)) return "";
+    const MeshHit* nearest = &hits[0];
+    for (const MeshHit& h : hits)
+      if (h.distance < nearest->distance) nearest = &h;
+    // Which way the face looks, from its corners' order (clockwise from the
+    // front).
+    const auto& v = stage.Vertices();
+    const auto& i = stage.Indices();
+    auto corner = [&](int k) {
+      const gfx::MeshVertex& c = v[i[nearest->faceIndex * 3 + k]];
+      return gfx::Vec3{c.x, c.y, c.z};
+    };
+    const gfx::Vec3 n = math::Cross(math::Subtract(corner(1), corner(0)), math::Subtract(corner(2), corner(0)));
+    if (n.y <= 0) return "";  // a ceiling's underside: room under it
+    char under[64];
+    std::snprintf(under, sizeof under, " under ground %.2f above", nearest->distance);
+    return std::string("in the ground") + at + under;
+  }
+
+  platform::ManualClock clock{50000};
+  platform::ScopedClock scoped{clock};
+  TestGameFolder folder;
+  headless::HeadlessHost host;
+  std::unique_ptr<App> app;
+};
+
+TEST_P(DemoSoakTest, NoTankSinksIntoTheGroundOrLeavesTheStage) {
+  const SoakRun& run = GetParam();
+  // Fight time per stage: a minute at the normal step length (the stage
+  // model's rays cost the most, and the run must stay short under the
+  // sanitizers), three minutes at long steps.
+  const int kFightSeconds = run.stepMs < 100 ? 60 : 180;
+  const std::vector<std::string> files = Start();
+  ASSERT_FALSE(files.empty());
+  unsigned seed = 1;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(platform::Cp932ToUtf8(file));
+    PlainTactic tactic(run.stepMs);
+    RandomDriver random(seed++, run.stepMs);
+    Enter(file);
+    const int fightSteps = kFightSeconds * 1000 / run.stepMs;
+    const Mesh* boxOf = nullptr;
+    gfx::Vec3 boxMin, boxMax;
+    int faults = 0, battles = 1;
+    for (int step = 0, fought = 0; fought < fightSteps && step < 4 * fightSteps; ++step) {
+      if (app->SceneIndex != SceneId::Battle) {  // won or lost: fight it again
+        Enter(file);
+        ++battles;
+      }
+      if (std::string(run.driver) == "tactic") tactic.Play(*app, step);
+      else random.Play(*app, step);
+      clock.Advance(static_cast<std::uint64_t>(run.stepMs));
+      ASSERT_EQ(app->RenderFrame(), kOk);
+      static_cast<headless::RecordingDevice*>(app->Device())->ResetLog();  // the log is not read
+      if (app->SceneIndex != SceneId::Battle || app->ScenePhase != BattlePhase::kFight) continue;
+      ++fought;
+      // The model of this battle (each battle loads it anew).
+      const Mesh* stage = app->battle.stageObject->GetD3DXMesh();
+      ASSERT_NE(stage, nullptr);
+      if (stage != boxOf) stage->ComputeBoundingBox(boxMin, boxMax), boxOf = stage;
+      for (auto& t : app->battle.battleTanks) {
+        const std::string wrong = Misplaced(*stage, boxMin, boxMax, t->position);
+        if (!wrong.empty() && faults++ < 5)
+          ADD_FAILURE() << (t->playerFlag ? "the player's tank " : "an enemy tank ") << wrong
+                        << " after " << fought * run.stepMs / 1000.0 << " s of fighting";
+      }
+    }
+    std::printf("%s, %s at %d ms: %d battles, %d faults\n", platform::Cp932ToUtf8(file).c_str(),
+                run.driver, run.stepMs, battles, faults);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoSoakTest,
+                         ::testing::Values(SoakRun{"tactic", 33}, SoakRun{"tactic", 250},
+                                           SoakRun{"random", 33}, SoakRun{"random", 250}),
+                         [](const ::testing::TestParamInfo<SoakRun>& info) {
+                           return std::string(info.param.driver) + std::to_string(info.param.stepMs) + "ms";
                          });
 
 }  // namespace

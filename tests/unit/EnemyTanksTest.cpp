@@ -67,6 +67,10 @@ const std::vector<Scenario> kScenarios = {
     {"Hornet2 far then approach", "Hornet2", 100, kFar, {}, 100, {0, 0, -15},
      {{1, 1, "0 203"}, {92, 2, "0 204"}, {99, 2, "0 204"}, {100, 2, "0 204"},
       {182, 2, "0 204"}, {183, 3, "0 204"}}},
+    // Meeting the player while following its route (phase 1) starts the near
+    // cycle at once, as phase 0 would.
+    {"RootTracer1 far then near", "RootTracer1", 10, kFar, {{0, 0, 30}}, 20, {0, 0, 10},
+     {{1, 1, "0"}, {19, 1, "0 203"}, {20, 2, "0 203"}, {25, 2, "0 203"}}},
     {"Hornet2 close", "Hornet2", 1000, {0, 0, 5}, {}, 0, {},
      {{1, 1, "0"}, {2, 1, "0"}, {60, 1, "0"}}},
 };
@@ -91,6 +95,34 @@ TEST_F(EnemyTanksTest, EachKindFollowsItsTimedCycle) {
         EXPECT_EQ(Commands(*t), s.checkpoints[next].commands) << "step " << step;
         ++next;
       }
+    }
+  }
+}
+
+// The second hornet's far cycle has a phase 4 that the first hornet's near
+// branch never meets: coming near in it, approaching or close, it starts
+// the near branch afresh.
+TEST_F(EnemyTanksTest, Hornet2LeavesItsFarPhase4WhenThePlayerComesNear) {
+  const struct {
+    const char* what;
+    float distance;  // from the tank to the player once near
+  } cases[] = {{"approach", 20}, {"close", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = MakeTank("Hornet2", "ガトリング砲", 30);
+    t->targetPoint = kFar;
+    for (int i = 0; i < 400 && t->behaviourPhase != 4; ++i) {
+      Step();
+      t->Move();
+      t->FinishFrame();
+    }
+    ASSERT_EQ(t->behaviourPhase, 4);
+    for (int expected : {0, 1}) {
+      Step();
+      t->targetPoint = {t->position.x + c.distance, t->position.y, t->position.z};
+      t->Move();
+      t->FinishFrame();
+      EXPECT_EQ(t->behaviourPhase, expected);
     }
   }
 }

@@ -505,15 +505,17 @@ TEST_F(BoxTest, KeepBoxInside) {
   };
   Place({-10, 0, -10}, {10, 5, 10});
   for (const auto& c : cases) {
-    gfx::Vec3 out{7, 7, 7};
+    Correction out;
+    out.SetAll({7, 7, 7});
     object.KeepBoxInside(c.oMin.x, c.oMin.y, c.oMin.z, c.oMax.x, c.oMax.y, c.oMax.z, out);
-    ExpectVec(out, c.expected.x, c.expected.y, c.expected.z);
+    ExpectVec(out.AppliedTo({}), c.expected.x, c.expected.y, c.expected.z);
   }
   // The object's position moves its box; y is never written.
   Place({-10, 0, -10}, {10, 5, 10}, {100, 50, 0});
-  gfx::Vec3 out{7, 7, 7};
+  Correction out;
+  out.SetAll({7, 7, 7});
   object.KeepBoxInside(109.8f, 0, 0, 110.5f, 1, 1, out);
-  ExpectVec(out, 108.5f, 7, 7);
+  ExpectVec(out.AppliedTo({}), 108.5f, 7, 7);
 }
 
 TEST_F(BoxTest, PushBoxOutside) {
@@ -539,9 +541,10 @@ TEST_F(BoxTest, PushBoxOutside) {
   };
   Place({0, 0, 0}, {4, 2, 4});
   for (const auto& c : cases) {
-    gfx::Vec3 out{7, 7, 7};
+    Correction out;
+    out.SetAll({7, 7, 7});
     object.PushBoxOutside(c.oMin.x, c.oMin.y, c.oMin.z, c.oMax.x, c.oMax.y, c.oMax.z, out);
-    ExpectVec(out, c.expected.x, c.expected.y, c.expected.z);
+    ExpectVec(out.AppliedTo({}), c.expected.x, c.expected.y, c.expected.z);
   }
 }
 

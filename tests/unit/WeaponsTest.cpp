@@ -127,13 +127,14 @@ TEST_F(WeaponsTest, HitTankCountsOnlyEdgesJustInsideASide) {
     auto t = MakeTank("", "ミサイル砲");
     Projectile& p = ShootFrom(*t);
     p.position = {c.x, 0.5f, c.z};
-    gfx::Vec3 correction{};
+    Correction correction;
     int total = -1;
     const gfx::Vec3 targetAt{0, 0, 0.5f};
     t->weapon->HitTank(targetAt, {-1, 0, -1}, {1, 1.2f, 1}, correction, &total);
     EXPECT_EQ(t->weapon->projectiles.empty(), c.hit) << c.side;
     EXPECT_EQ(total, c.hit ? 50 : -1) << c.side;
-    EXPECT_EQ(correction.z, c.hit ? 0.5f : 0.0f) << c.side;
+    EXPECT_EQ(correction.z.value_or(-1), c.hit ? 0.5f : -1) << c.side;
+    EXPECT_EQ(correction.x.value_or(-1), c.hit ? 0.0f : -1) << c.side;  // held in place, 0 too
     EXPECT_EQ(t->weapon->explosions->puffs.size(), c.hit ? 1u : 0u) << c.side;
   }
 }
@@ -143,7 +144,7 @@ TEST_F(WeaponsTest, TwoHitsAddUpAndGatlingHitsDoNotExplode) {
   ShootFrom(*t);
   ShootFrom(*t);
   for (Projectile& p : t->weapon->projectiles) p.position = {-0.9f, 0.5f, 0};
-  gfx::Vec3 correction{};
+  Correction correction;
   int total = -1;
   t->weapon->HitTank({0, 0, 0}, {-1, 0, -1}, {1, 1.2f, 1}, correction, &total);
   EXPECT_EQ(total, 100);

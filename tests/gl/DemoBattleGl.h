@@ -1,0 +1,143 @@
+#pragma once
+// The shipped demo stages played through the whole game on the real OpenGL
+// device: the game made, every place open at its first stage, the battle
+// entered as the city map enters it, and stepped on the logic step (33 ms)
+// with a frame drawn after each step as the main loop draws it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/gl/GlFixture.h"
+#include "app/App.h"
+#include "battle/BattleScene.h"
+#include "battle/Tank.h"
+#include "data/TextCipher.h"
+#include "engine/ActionMap.h"
+#include "engine/MeshObject.h"
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/GamePath.h"
+#include "platform/ImageWriter.h"
+
+struct DemoStage {
+  const char* file;
+  const char* place;
+  const char* picture;  // the opening view's file name in docs/
+  int sceneAfterWin;
+};
+
+inline const DemoStage kDemoStages[] = {
+    {"北港1.stg", "北港", "opening-harbour-1.png", SceneId::SaveMenu},
+    {"北港2.stg", "北港", "opening-harbour-2.png", SceneId::Event},
+    {"北港3.stg", "北港", "opening-harbour-3.png", SceneId::SaveMenu},
+    {"鉄工街1.stg", "鉄工街", "opening-ironworks-1.png", SceneId::SaveMenu},
+    {"鉄工街2.stg", "鉄工街", "opening-ironworks-2.png", SceneId::Battle},
+    {"砂丘基地1.stg", "砂丘基地", "opening-dune-base-1.png", SceneId::Ending},
+};
+
+inline void PrintTo(const DemoStage& stage, std::ostream* out) { *out << platform::Cp932ToUtf8(stage.file); }
+
+inline std::string DemoStageName(const ::testing::TestParamInfo<DemoStage>& info) {
+  std::string name = info.param.picture;  // opening-harbour-1.png: Harbour1
+  name = name.substr(8, name.size() - 12);
+  std::string out;
+  bool upper = true;
+  for (char c : name) {
+    if (c == '-') {
+      upper = true;
+      continue;
+    }
+    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    upper = false;
+  }
+  return out;
+}
+
+class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<DemoStage> {
+ protected:
+  void SetUp() override {
+    GlFixture::SetUp();
+    SetCipherTraceStream(nullptr);
+    platform::SetGameRoot(TG_GAMEDATA_PARENT);
+  }
+  void TearDown() override {
+    app.reset();
+    platform::SetGameRoot(std::filesystem::current_path());
+    SetCipherTraceStream(stdout);
+    GlFixture::TearDown();
+  }
+
+  void Enter(const DemoStage& stage) {
+    app = std::make_unique<App>(*host, nullptr);
+    ASSERT_TRUE(Succeeded(app->Create())) << app->FailedStep();
+    app->liveGame = app->gameSlots[0];
+    app->money = app->liveGame.money;
+    for (const char* place : {"北港", "鉄工街", "砂丘基地"})
+      app->liveGame.stages.emplace(place, StageProgress{1, 1, 0});
+    app->stageFileName = stage.file;
+    app->ChangeScene(SceneId::Battle);
+    ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(stage.file);
+  }
+
+  // One logic step and the frame after it.
+  void Step() {
+    clock.Advance(33);
+    ASSERT_EQ(app->RenderFrame(), kOk);
+  }
+  // One logic step without drawing: the next Step draws again.
+  void StepUndrawn() {
+    clock.Advance(33);
+    ASSERT_EQ(app->StepFrame(), kOk);
+  }
+
+  // Through the fade-in and the opening (paged on as a reader would) to the
+  // frame drawn after the first fight step. False when the fight never came.
+  bool ToFirstFightFrame() {
+    for (int step = 0; step < 3000; ++step) {
+      const bool fighting = app->ScenePhase == BattlePhase::kFight;
+      app->InputState[ActionId::Decide] = app->ScenePhase == BattlePhase::kOpening && step % 4 == 0;
+      Step();
+      if (fighting) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::uint32_t> Frame() {
+    std::vector<std::uint32_t> px;
+    EXPECT_TRUE(app->Device()->ReadBackBuffer(px));
+    EXPECT_EQ(px.size(), 800u * 600u);
+    return px;
+  }
+  // The same frame drawn again (no step runs) with some models left out.
+  std::vector<std::uint32_t> FrameWithout(const std::vector<MeshObject*>& hidden) {
+    std::vector<MeshResource*> kept;
+    for (MeshObject* object : hidden) {
+      kept.push_back(object->resource);
+      object->resource = nullptr;
+    }
+    EXPECT_EQ(app->RenderFrame(), kOk);
+    for (size_t i = 0; i < hidden.size(); ++i) hidden[i]->resource = kept[i];
+    return Frame();
+  }
+
+  Tank& Player() { return *app->battle.battleTanks[0]; }
+
+  // Keeps a picture in the build folder, and in docs/ with TG_UPDATE_DOCS=1.
+  static void Keep(const std::vector<std::uint32_t>& px, const char* name) {
+    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
+    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
+    if (const char* update = std::getenv("TG_UPDATE_DOCS"); update && *update == '1')
+      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+
+  platform::ManualClock clock{50000};
+  platform::ScopedClock scoped{clock};
+  std::unique_ptr<App> app;
+};
