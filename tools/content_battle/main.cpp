@@ -220,7 +220,7 @@ std::string Explosion() {
                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
   const float unit = 1.0f / std::sqrt(1 + p * p);
-  const float lift = 0.75f, ball = 1.0f, heart = 0.6f, reach = 2.3f;
+  const float lift = 0.8f, ball = 1.1f, heart = 0.65f, reach = 2.55f;
   auto at = [&](int k, float r) {
     return Vec3{v[k].x * unit * r, v[k].y * unit * r + lift, v[k].z * unit * r};
   };
