@@ -2,8 +2,9 @@
 # Set-up, build, play and test in one place.
 #   ./tg.sh play    install what is missing, build, and play the demo campaign
 #   ./tg.sh test    install what is missing, build, and run every test
-#                   (a normal build, then one under AddressSanitizer and
-#                   UndefinedBehaviorSanitizer, then the fuzz targets)
+#                   (a normal build, one under AddressSanitizer and
+#                   UndefinedBehaviorSanitizer, and the fuzz targets, side
+#                   by side)
 #   ./tg.sh quick   build and run the tests once, without the sanitizer pass
 #   ./tg.sh build   build only
 set -euo pipefail
@@ -42,10 +43,33 @@ build() {  # build DIR [cmake args...]
 }
 
 run_tests() {  # run_tests DIR
-  # The end-to-end runs drive a real window with timed key presses; on a
-  # loaded machine one can miss a press, so a failed test is run again (up to
-  # three tries in all) before it counts as failed.
-  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300 --repeat until-pass:3)
+  # Every test once. The end-to-end runs, which drive a real window with
+  # timed key presses, try again themselves (tests/e2e/tries.bash) and keep
+  # each failed try in DIR/e2e-retried/; any other test fails the run at its
+  # first failure.
+  rm -rf "$1/e2e-retried"
+  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
+}
+
+# retried DIR WHAT: the tests of DIR's last run that needed more than one
+# try, each with the reason every failed try gave.
+retried() {
+  local f
+  for f in "$1"/e2e-retried/*.txt; do
+    [ -f "$f" ] || continue
+    echo "--- $2: $(tail -n 1 "$f")"
+    head -n -1 "$f"
+  done
+}
+retried_summary() {  # retried_summary DIR WHAT...: pairs of a folder and its name
+  local list=""
+  while [ $# -gt 0 ]; do list+=$(retried "$1" "$2")$'\n'; shift 2; done
+  if [ -n "${list//$'\n'/}" ]; then
+    echo "Tests that needed more than one try:"
+    printf '%s' "$list" | sed '/^$/d'
+  else
+    echo "Tests that needed more than one try: none."
+  fi
 }
 
 # The fuzz targets (clang, libFuzzer): the unit tests built through the same
@@ -74,16 +98,47 @@ case "${1:-}" in
     cd build && echo "The data trace goes to build/trace.log." && exec ./tessarin-grux >trace.log
     ;;
   test)
+    began=$SECONDS
     install_packages
     build build
-    run_tests build
-    build build-sanitize -DTG_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
-    fuzz 20
+    # Three parts side by side, each with its output in a file, shown once it
+    # is done: the normal build's tests; the sanitizer build, built while
+    # they run, and its tests; the fuzz targets (built against build/).
+    mkdir -p build-sanitize build-fuzz
+    echo "Testing the normal build, building and testing the sanitizer build and fuzzing, side by side."
+    run_tests build >build/test-run.log 2>&1 &
+    normal=$!
+    { build build-sanitize -DTG_SANITIZE=ON &&
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_tests build-sanitize; } >build-sanitize/test-run.log 2>&1 &
+    sanitize=$!
+    fuzz 20 >build-fuzz/test-run.log 2>&1 &
+    fuzzing=$!
+    failed=()
+    part() {  # part PID LOG WHAT
+      local rc=0
+      wait "$1" || rc=$?
+      echo "=== $3 ($2), done after $((SECONDS - began)) s:"
+      cat "$2"
+      [ "$rc" -eq 0 ] || failed+=("$3")
+    }
+    part "$normal" build/test-run.log "the normal build's tests"
+    part "$fuzzing" build-fuzz/test-run.log "the fuzz step"
+    part "$sanitize" build-sanitize/test-run.log "the sanitizer build and its tests"
+    echo "==="
+    retried_summary build "normal build" build-sanitize "sanitizer build"
+    if [ ${#failed[@]} -gt 0 ]; then
+      printf 'FAILED: %s\n' "${failed[@]}"
+      exit 1
+    fi
+    echo "Everything passed in $((SECONDS - began)) s."
     ;;
   quick)
     build build
-    run_tests build
+    rc=0
+    run_tests build || rc=$?
+    retried_summary build "normal build"
+    exit "$rc"
     ;;
   build)
     install_packages

@@ -15,24 +15,18 @@
 # two of them are also copied to docs/ of the source tree.
 #   prologue.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-prologue"
-rm -rf "$shots"
-mkdir -p "$shots"
-log="$shots/game-output.txt"
+game_folder prologue
+# The music is captured through SDL's disk audio driver.
 mix="$shots/mix.raw"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix"
 
 start_game
 
@@ -40,7 +34,9 @@ start_game
 title_to_new_game
 
 # --- the prologue: the title fades out, the crystal and the box fade in
-sleep 4
+# (51 steps each), and the first page starts typing
+until_seen 20 box_shown || fail "no message box after the choice"
+sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game ended after the choice"
 shot typing1
 from=$(stat -c %s "$mix" 2>/dev/null || echo 0)
@@ -88,5 +84,5 @@ if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   cp "$shots/opening.png" "$here/../../docs/prologue-opening.png"
   cp "$shots/talk.png" "$here/../../docs/prologue-talk.png"
 fi
-rm -f "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix"
+rm -rf "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix" "$shots/run/GameData"
 echo "prologue: ok"

@@ -180,26 +180,35 @@ play_stage() {
   wait_city_map
   open_place "$1"
   choose_stage "$1" "$2"
-  enemies_at_start=
+  time_fell=0
+  time_at_limit=0
   fight_until "$3" "place $1 Stage$2"
 }
-# battle_started_again: the enemy count, which fell during the fight, shows
-# what it showed at the start of the battle again.
-enemies_at_start=
-enemies_fell=
+# stage_time_limit FILE: the time limit a stage file gives.
+stage_time_limit() { sed -n 's/^制限時間 *\([0-9]*\).*/\1/p' "$1"; }
+# The time display: five places of 25 x 35 from (330, 20), in yellow.
+time_shown() { number_shown "${1:-now}" 330 20 25 35 'min(r,g)-b'; }
+# battle_started_again: the time display, which ran down during the fight,
+# shows the stage's limit ($stage_limit) again: the battle began anew. The
+# display holds the limit through the fade-in and the fight's first second,
+# dimmed or not; each reading must hold on two shots in a row, so that one
+# misread digit neither starts nor ends a round.
+time_fell=0
+time_at_limit=0
 battle_started_again() {
   battle_shown || return 1
-  convert "$shots/now.png" -crop 50x45+705+10 +repage "$shots/count.png"
-  if [ -z "$enemies_at_start" ]; then
-    cp "$shots/count.png" "$shots/count-start.png"
-    enemies_at_start=1
-    enemies_fell=
+  local t
+  t=$(time_shown now)
+  [ -n "$t" ] && [ "$t" -le "$stage_limit" ] || return 1
+  [ -n "${TG_E2E_TRACE:-}" ] && echo "battle_started_again: the time shows $t"
+  if [ "$t" -lt "$stage_limit" ]; then
+    time_at_limit=0
+    time_fell=$((time_fell + 1))
     return 1
   fi
-  local d
-  d=$(compare -metric RMSE "$shots/count.png" "$shots/count-start.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
-  if gt "$d" 0.05; then enemies_fell=1; return 1; fi
-  [ -n "$enemies_fell" ]
+  [ "$time_fell" -ge 2 ] || { time_fell=0; return 1; }
+  time_at_limit=$((time_at_limit + 1))
+  [ "$time_at_limit" -ge 2 ]
 }
 # leave_battle: F12 leaves the battle for the city map.
 leave_battle() { press_wait=4 press_until F12 "F12 did not leave the battle" city_map_shown; }

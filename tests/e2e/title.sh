@@ -16,23 +16,17 @@
 # phase-1 and menu pictures are also copied to docs/ of the source tree.
 #   title.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-title"
-rm -rf "$shots"
-mkdir -p "$shots"
-log="$shots/game-output.txt"
+game_folder title
+# The music is captured through SDL's disk audio driver.
 mix="$shots/mix.raw"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix"
 
 # --- start: "Yes" to the window-mode question
 "$exe" >"$log" 2>&1 &
@@ -117,5 +111,5 @@ if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   cp "$shots/label1.png" "$here/../../docs/title-phase1.png"
   cp "$shots/chosen.png" "$here/../../docs/title-menu.png"
 fi
-rm -f "$shots/screen.png"
+rm -rf "$shots/screen.png" "$shots/run/GameData"
 echo "title: ok"
