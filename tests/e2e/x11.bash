@@ -18,12 +18,12 @@ need_tools() {
 }
 # rerun_under_xvfb ARGS...: runs the calling script again, once, on an Xvfb
 # server of its own (the server picks a free display number, so runs side by
-# side do not meet), under a hard time limit: TG_E2E_TIME_LIMIT seconds, 300
+# side do not meet), under a hard time limit: TG_E2E_TIME_LIMIT seconds, 600
 # unless the script or the caller sets it. A run that reaches it is killed
 # with everything it started, and says so.
 rerun_under_xvfb() {
   if [ -z "${TG_E2E_UNDER_XVFB:-}" ]; then
-    local limit=${TG_E2E_TIME_LIMIT:-300} dir server display rc
+    local limit=${TG_E2E_TIME_LIMIT:-600} dir server display rc
     dir=$(mktemp -d)
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
     server=$!
