@@ -3,8 +3,8 @@
 #   ./tg.sh play    install what is missing, build, and play the demo campaign
 #   ./tg.sh test    install what is missing, build, and run every test
 #                   (a normal build, one under AddressSanitizer and
-#                   UndefinedBehaviorSanitizer, and the fuzz targets, side
-#                   by side)
+#                   UndefinedBehaviorSanitizer, and the fuzz targets; the
+#                   tests of one build run while the other builds)
 #   ./tg.sh quick   build and run the tests once, without the sanitizer pass
 #   ./tg.sh build   build only
 set -euo pipefail
@@ -40,6 +40,16 @@ build() {  # build DIR [cmake args...]
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(jobs)"
+}
+# niced CMD...: CMD (a function of this script) at a lower priority.
+niced() { renice -n 5 "$BASHPID" >/dev/null; "$@"; }
+# logged LOG CMD...: CMD with its output in LOG and its exit code in LOG.rc.
+logged() {
+  local log=$1 rc=0
+  shift
+  ("$@") >"$log" 2>&1 || rc=$?
+  echo "$rc" >"$log.rc"
+  return "$rc"
 }
 
 run_tests() {  # run_tests DIR
@@ -101,30 +111,36 @@ case "${1:-}" in
     began=$SECONDS
     install_packages
     build build
-    # Three parts side by side, each with its output in a file, shown once it
-    # is done: the normal build's tests; the sanitizer build, built while
-    # they run, and its tests; the fuzz targets (built against build/).
+    # After the normal build, side by side, each part with its output in a
+    # file shown at the end: the normal build's tests; the sanitizer build,
+    # at a lower priority than the tests that play on the real clock; then,
+    # once it is built, its tests and, again at a lower priority, the fuzz
+    # step (built against build/).
     mkdir -p build-sanitize build-fuzz
-    echo "Testing the normal build, building and testing the sanitizer build and fuzzing, side by side."
-    run_tests build >build/test-run.log 2>&1 &
-    normal=$!
-    { build build-sanitize -DTG_SANITIZE=ON &&
+    rm -f build/test-run.log.rc build-sanitize/*.log.rc build-fuzz/test-run.log.rc
+    echo "Testing the normal build while the sanitizer build is built; then testing it and fuzzing."
+    logged build/test-run.log run_tests build &
+    {
+      if logged build-sanitize/build.log niced build build-sanitize -DTG_SANITIZE=ON; then
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_tests build-sanitize; } >build-sanitize/test-run.log 2>&1 &
-    sanitize=$!
-    fuzz 20 >build-fuzz/test-run.log 2>&1 &
-    fuzzing=$!
+          logged build-sanitize/test-run.log run_tests build-sanitize &
+      fi
+      logged build-fuzz/test-run.log niced fuzz 20 || true
+      wait
+    } &
+    wait
     failed=()
-    part() {  # part PID LOG WHAT
-      local rc=0
-      wait "$1" || rc=$?
-      echo "=== $3 ($2), done after $((SECONDS - began)) s:"
-      cat "$2"
-      [ "$rc" -eq 0 ] || failed+=("$3")
+    part() {  # part LOG WHAT [tail]: show a part's output; a part with no exit code did not run
+      local rc
+      rc=$(cat "$1.rc" 2>/dev/null || echo "not run")
+      echo "=== $2 ($1): exit code $rc"
+      if [ "${3:-}" = tail ] && [ "$rc" = 0 ]; then tail -n 3 "$1"; else cat "$1" 2>/dev/null; fi
+      [ "$rc" = 0 ] || failed+=("$2")
     }
-    part "$normal" build/test-run.log "the normal build's tests"
-    part "$fuzzing" build-fuzz/test-run.log "the fuzz step"
-    part "$sanitize" build-sanitize/test-run.log "the sanitizer build and its tests"
+    part build/test-run.log "the normal build's tests"
+    part build-sanitize/build.log "the sanitizer build" tail
+    part build-sanitize/test-run.log "the sanitizer build's tests"
+    part build-fuzz/test-run.log "the fuzz step"
     echo "==="
     retried_summary build "normal build" build-sanitize "sanitizer build"
     if [ ${#failed[@]} -gt 0 ]; then

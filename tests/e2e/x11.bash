@@ -34,8 +34,14 @@ rerun_under_xvfb() {
       kill -0 "$server" 2>/dev/null || break
       sleep 0.1
     done
-    if [ -z "$display" ]; then
-      echo "FAIL: no Xvfb server"; cat "$dir/server.log"
+    # ... and must answer a client before the game is started.
+    for _ in $(seq 100); do
+      [ -n "$display" ] || break
+      DISPLAY=":$display" xwininfo -root >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if [ -z "$display" ] || ! DISPLAY=":$display" xwininfo -root >/dev/null 2>&1; then
+      echo "FAIL: no Xvfb server answers${display:+ on :$display}"; cat "$dir/server.log"
       kill "$server" 2>/dev/null; rm -rf "$dir"; exit 1
     fi
     # timeout signals the whole process group: the script, the game and the tools.
