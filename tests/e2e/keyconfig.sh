@@ -22,16 +22,18 @@ game_folder keyconfig
 # the title picture has faded in.
 start_title() {
   start_game
-  sleep 3
+  until_seen 60 title_shown || fail "no title"
+  sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 }
 menu_shown() { shot "$1" && title_menu_shown "$1"; }
+# The title acts on a held key at every look (0.1 s): short presses, each
+# repeated until the menu shows.
+press_hold=0.08
 
 # --- first run: title, menu, "キーコンフィグ" (row 3)
 start_title
-hold space 0.08
-sleep 0.4
-menu_shown menu || fail "no menu after Space"
+press_until space "no menu after Space" title_menu_shown
 row=$(cursor_row)
 for _ in $(seq 10); do
   [ "$row" = 3 ] && break
@@ -59,19 +61,16 @@ for _ in $(seq 14); do xdotool key Down; sleep 0.05; done
 sleep 0.3
 shot screen-ok
 press "$win" Return
-sleep 0.5
+until_seen 10 title_menu_shown || fail "the title's menu is not back after OK"
 file=$(ls "$XDG_CONFIG_HOME"/tessarin-grux/*.bindings 2>/dev/null | head -1)
 [ -n "$file" ] || fail "OK saved no bindings file under $XDG_CONFIG_HOME/tessarin-grux/"
 grep -q "^7 key:14 " "$file" || { cat "$file"; fail "decide is not bound to K (scancode 14) in $file"; }
-menu_shown back || fail "the title's menu is not back after OK"
 close_and_confirm "$win"
 
 # --- second run: K decides
 start_title
 menu_shown before-k && fail "the menu shows before any key"
-hold k 0.08
-sleep 0.4
-menu_shown after-k || fail "K does not move the title on after the restart"
+press_until k "K does not move the title on after the restart" title_menu_shown
 close_and_confirm "$win"
 rm -rf "$shots/screen.png" "$shots/run/GameData"
 echo "keyconfig: ok"

@@ -50,11 +50,13 @@ box_shown typing2 || fail "no message frame at (230, 400)"
 sleep 1.5
 shot opening
 
-# --- Space held turns a page every 0.1 s once it is typed out
+# --- Space held turns a page every 0.1 s once it is typed out; a few pages
+# in, a speaker's portrait shows (held on, a second at a time, as long as a
+# loaded machine types the pages slowly)
 hold space 9
-sleep 1.5
-shot talk
-gt "$(mean talk 120 120 56 410)" 0.15 || fail "no speaker's portrait a few pages in"
+portrait_shown() { gt "$(mean now 120 120 56 410)" 0.15; }
+repeat_until 120 portrait_shown "no speaker's portrait a few pages in" eval 'hold space 1; sleep 0.5'
+cp "$shots/now.png" "$shots/talk.png"
 # The prologue's own music played meanwhile (the title's stopped before it).
 to=$(stat -c %s "$mix" 2>/dev/null || echo 0)
 loud=$(tail -c +"$((from + 1))" "$mix" | head -c "$((to - from))" | tr -d '\0' | wc -c)

@@ -14,7 +14,7 @@ tries=${TG_E2E_TRIES:-3}
 record="$build/e2e-retried/$name.txt"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-rm -f "$record"
+rm -rf "$record" "$build/e2e-retried/$name-try"*
 for try in $(seq "$tries"); do
   began=$SECONDS
   bash "$script" "$2" "$build" 2>&1 | tee "$out"
@@ -29,6 +29,12 @@ for try in $(seq "$tries"); do
     echo "e2e.$name: try $try of $tries failed after $((SECONDS - began)) s (exit code $rc): ${reason:-no failing check named}"
     tail -n 12 "$out" | sed 's/^/    /'
   } >>"$record"
+  # The try's screenshots stay beside its record.
+  if [ -d "$build/e2e-$name" ]; then
+    rm -rf "$build/e2e-$name/run/GameData" "$build/e2e-retried/$name-try$try"
+    mv "$build/e2e-$name" "$build/e2e-retried/$name-try$try"
+    echo "    screenshots in $build/e2e-retried/$name-try$try" >>"$record"
+  fi
   echo "=== e2e.$name: try $try of $tries failed"
 done
 echo "e2e.$name: failed at every try" >>"$record"
