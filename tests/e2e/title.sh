@@ -20,6 +20,7 @@ exe=$(realpath "$1")
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
+source "$here/road.bash"
 need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
@@ -37,8 +38,10 @@ win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game windo
 origin=$(client_origin "$win")
 xdotool windowfocus "$win" 2>/dev/null
 
-# --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label blinks
-sleep 3
+# --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label
+# blinks; a loaded machine may start the title late
+until_seen 60 eval 'title_shown && gt "$(mean now 600 90 105 105)" 0.05' || true
+sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 shot phase1
 read -r w h x y <<<"$(bbox phase1 800 400 0 0)"
