@@ -276,9 +276,11 @@ close_and_confirm() {
 
 # load_first_slot: on the title, Space for its menu, then decide on "ロード"
 # and on slot 1. The title looks at a held key every 0.1 s, so a press may be
-# seen once or twice; press again until the title fades.
+# seen once or twice; press again until the title fades. (title_shown is
+# road.bash's.)
 load_first_slot() {
-  sleep 3
+  until_seen 60 title_shown || fail "no title"
+  sleep 1
   hold space 0.08
   sleep 0.5
   shot title
