@@ -2,8 +2,9 @@
 # Set-up, build, play and test in one place.
 #   ./tg.sh play    install what is missing, build, and play the demo campaign
 #   ./tg.sh test    install what is missing, build, and run every test
-#                   (a normal build, then one under AddressSanitizer and
-#                   UndefinedBehaviorSanitizer, then the fuzz targets)
+#                   (a normal build, one under AddressSanitizer and
+#                   UndefinedBehaviorSanitizer, and the fuzz targets; the
+#                   tests of one build run while the other builds)
 #   ./tg.sh quick   build and run the tests once, without the sanitizer pass
 #   ./tg.sh build   build only
 set -euo pipefail
@@ -40,12 +41,45 @@ build() {  # build DIR [cmake args...]
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j"$(jobs)"
 }
+# niced CMD...: CMD (a function of this script) at a lower priority.
+niced() { renice -n 5 "$BASHPID" >/dev/null; "$@"; }
+# logged LOG CMD...: CMD with its output in LOG and its exit code in LOG.rc.
+logged() {
+  local log=$1 rc=0
+  shift
+  ("$@") >"$log" 2>&1 || rc=$?
+  echo "$rc" >"$log.rc"
+  return "$rc"
+}
 
 run_tests() {  # run_tests DIR
-  # The end-to-end runs drive a real window with timed key presses; on a
-  # loaded machine one can miss a press, so a failed test is run again (up to
-  # three tries in all) before it counts as failed.
-  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300 --repeat until-pass:3)
+  # Every test once. The end-to-end runs, which drive a real window with
+  # timed key presses, try again themselves (tests/e2e/tries.bash) and keep
+  # each failed try in DIR/e2e-retried/; any other test fails the run at its
+  # first failure.
+  rm -rf "$1/e2e-retried"
+  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
+}
+
+# retried DIR WHAT: the tests of DIR's last run that needed more than one
+# try, each with the reason every failed try gave.
+retried() {
+  local f
+  for f in "$1"/e2e-retried/*.txt; do
+    [ -f "$f" ] || continue
+    echo "--- $2: $(tail -n 1 "$f")"
+    head -n -1 "$f"
+  done
+}
+retried_summary() {  # retried_summary DIR WHAT...: pairs of a folder and its name
+  local list=""
+  while [ $# -gt 0 ]; do list+=$(retried "$1" "$2")$'\n'; shift 2; done
+  if [ -n "${list//$'\n'/}" ]; then
+    echo "Tests that needed more than one try:"
+    printf '%s' "$list" | sed '/^$/d'
+  else
+    echo "Tests that needed more than one try: none."
+  fi
 }
 
 # The fuzz targets (clang, libFuzzer): the unit tests built through the same
@@ -74,16 +108,53 @@ case "${1:-}" in
     cd build && echo "The data trace goes to build/trace.log." && exec ./tessarin-grux >trace.log
     ;;
   test)
+    began=$SECONDS
     install_packages
     build build
-    run_tests build
-    build build-sanitize -DTG_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
-    fuzz 20
+    # After the normal build, side by side, each part with its output in a
+    # file shown at the end: the normal build's tests; the sanitizer build,
+    # at a lower priority than the tests that play on the real clock; then,
+    # once it is built, its tests and, again at a lower priority, the fuzz
+    # step (built against build/).
+    mkdir -p build-sanitize build-fuzz
+    rm -f build/test-run.log.rc build-sanitize/*.log.rc build-fuzz/test-run.log.rc
+    echo "Testing the normal build while the sanitizer build is built; then testing it and fuzzing."
+    logged build/test-run.log run_tests build &
+    {
+      if logged build-sanitize/build.log niced build build-sanitize -DTG_SANITIZE=ON; then
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+          logged build-sanitize/test-run.log run_tests build-sanitize &
+      fi
+      logged build-fuzz/test-run.log niced fuzz 20 || true
+      wait
+    } &
+    wait
+    failed=()
+    part() {  # part LOG WHAT [tail]: show a part's output; a part with no exit code did not run
+      local rc
+      rc=$(cat "$1.rc" 2>/dev/null || echo "not run")
+      echo "=== $2 ($1): exit code $rc"
+      if [ "${3:-}" = tail ] && [ "$rc" = 0 ]; then tail -n 3 "$1"; else cat "$1" 2>/dev/null; fi
+      [ "$rc" = 0 ] || failed+=("$2")
+    }
+    part build/test-run.log "the normal build's tests"
+    part build-sanitize/build.log "the sanitizer build" tail
+    part build-sanitize/test-run.log "the sanitizer build's tests"
+    part build-fuzz/test-run.log "the fuzz step"
+    echo "==="
+    retried_summary build "normal build" build-sanitize "sanitizer build"
+    if [ ${#failed[@]} -gt 0 ]; then
+      printf 'FAILED: %s\n' "${failed[@]}"
+      exit 1
+    fi
+    echo "Everything passed in $((SECONDS - began)) s."
     ;;
   quick)
     build build
-    run_tests build
+    rc=0
+    run_tests build || rc=$?
+    retried_summary build "normal build"
+    exit "$rc"
     ;;
   build)
     install_packages

@@ -25,8 +25,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
 source "$here/shops.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
-TG_E2E_TIME_LIMIT=900 rerun_under_xvfb "$@"
+need_tools Xvfb xwininfo xdotool import convert compare timeout
+TG_E2E_TIME_LIMIT=${TG_E2E_TIME_LIMIT:-2400} rerun_under_xvfb "$@"
 
 # campaign_stages_match_demo FIXTURES DEMO: each fixture stage is its demo
 # stage but for its first line and its enemies' places, turns, HP and kinds.
@@ -76,6 +76,8 @@ step "鉄工街 1 won (北港 3 leads into it)"
 save_into_slot 1
 step "saved into slot 1"
 places_open 1 1 1 || fail "the city map does not show all three places after 鉄工街 1"
+stage_limit=$(stage_time_limit "$here/../fixtures/campaign/鉄工街2.txt")
+[ -n "$stage_limit" ] || fail "no time limit in the fixture 鉄工街2"
 play_stage 2 2 battle_started_again
 step "鉄工街 2 won; it starts again"
 leave_battle

@@ -18,7 +18,8 @@ exe=$(realpath "$1")
 build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+source "$here/road.bash"
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
 # A game folder of its own: the demo campaign and the fixture save slots.
@@ -30,9 +31,11 @@ start_game
 # their lists)
 load_first_slot
 
-# --- the city map: fade out of the title and fade in of the map (51 steps each)
-sleep 3.5
-kill -0 "$pid" 2>/dev/null || fail "the game ended on the way to the city map"
+# --- the city map: fade out of the title and fade in of the map (51 steps
+# each), waited for on the screen
+until_seen 30 eval 'city_map_shown && gt "$(brightest now 70 20 180 400)" 0.8' ||
+  fail "no city map with 北港's caption after loading slot 1"
+sleep 1
 shot citymap
 gt "$(mean citymap 800 280 0 100)" 0.15 || fail "no map model in the middle of the screen"
 gt "$(brightest citymap 150 20 370 400)" 0.8 || fail "no city caption at (370, 400)"
@@ -41,36 +44,35 @@ gt "$(brightest citymap 70 20 420 260)" 0.8 || fail "no caption for 鉄工街 at
 # 砂丘基地 is not in the fixture save's progress: no caption, no menu.
 gt 0.8 "$(brightest citymap 90 20 620 140)" || fail "a caption for 砂丘基地, which is not open"
 
+# Each press is followed by a look at the screen until its change shows.
+city_menu_items() {
+  gt "$(differ citymap now 150 90 370 420)" 0.1 && gt "$(brightest now 130 80 380 430)" 0.8
+}
 hold space 0.15
-sleep 0.5
-shot citymenu
-gt "$(differ citymap citymenu 150 90 370 420)" 0.1 || fail "Space did not open the city menu below its caption"
-gt "$(brightest citymenu 130 80 380 430)" 0.8 || fail "no items in the city menu"
+until_seen 5 city_menu_items || fail "Space did not open the city menu below its caption with its items"
+cp "$shots/now.png" "$shots/citymenu.png"
 
 hold Escape 0.15
-sleep 0.5
-shot cancelled
-gt 0.05 "$(differ citymap cancelled 150 90 370 420)" || fail "Escape did not close the city menu"
+until_seen 5 eval 'gt 0.05 "$(differ citymap now 150 90 370 420)"' || fail "Escape did not close the city menu"
 
 # Down moves to 北港 (the next id); Space opens its three stages.
 hold Down 0.15
-sleep 0.4
+until_seen 5 eval '[ "$(map_cursor)" = 1 ]' || fail "Down did not move the map's cursor to 北港"
+place_menu_items() {
+  gt "$(differ citymap now 110 99 180 420)" 0.1 && gt "$(brightest now 100 90 190 425)" 0.8
+}
 hold space 0.15
-sleep 0.5
-shot placemenu
-gt "$(differ citymap placemenu 110 99 180 420)" 0.1 || fail "no menu below 北港 after Down and Space"
-gt "$(brightest placemenu 100 90 190 425)" 0.8 || fail "no stage items in 北港's menu"
+until_seen 5 place_menu_items || fail "no menu with stage items below 北港 after Down and Space"
 hold Down 0.15
-sleep 0.4
+until_seen 5 eval '[ "$(lit_row 193 85 20 428 452)" = 2 ]' || fail "Down did not move to \"Stage2\""
 shot stage2
 
-# Space on "Stage2": the map fades out into the battle.
+# Space on "Stage2": the map fades out into the battle, which draws its
+# stage: the map's middle changes.
 hold space 0.15
-sleep 2.5
+until_seen 10 eval 'not_city_map && gt "$(differ stage2 now 800 280 0 100)" 0.1' ||
+  fail "the map is still shown after choosing a stage"
 kill -0 "$pid" 2>/dev/null || fail "the game ended after choosing a stage"
-shot battle
-# The battle now draws its stage: the map's middle must have changed.
-gt "$(differ stage2 battle 800 280 0 100)" 0.1 || fail "the map is still shown after choosing a stage"
 
 close_and_confirm "$win"
 if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then

@@ -7,40 +7,33 @@
 # of the test's own ($XDG_CONFIG_HOME).
 #   keyconfig.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools xvfb-run xwininfo xdotool import convert timeout
+need_tools Xvfb xwininfo xdotool import convert timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-keyconfig"
-rm -rf "$shots"
-mkdir -p "$shots/config"
-log="$shots/game-output.txt"
-export XDG_CONFIG_HOME="$shots/config"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
-
+# The bindings go to the run's own configuration folder ($XDG_CONFIG_HOME).
+game_folder keyconfig
 
 # Starts the game, answers "Yes" to the window-mode question and waits until
 # the title picture has faded in.
 start_title() {
   start_game
-  sleep 3
+  until_seen 60 title_shown || fail "no title"
+  sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 }
 menu_shown() { shot "$1" && title_menu_shown "$1"; }
+# The title acts on a held key at every look (0.1 s): short presses, each
+# repeated until the menu shows.
+press_hold=0.08
 
 # --- first run: title, menu, "キーコンフィグ" (row 3)
 start_title
-hold space 0.08
-sleep 0.4
-menu_shown menu || fail "no menu after Space"
+press_until space "no menu after Space" title_menu_shown
 row=$(cursor_row)
 for _ in $(seq 10); do
   [ "$row" = 3 ] && break
@@ -50,10 +43,10 @@ for _ in $(seq 10); do
 done
 [ "$row" = 3 ] || fail "the cursor never reached \"キーコンフィグ\""
 hold space 0.15
-sleep 1
-shot screen-open
 # The screen covers the title: its panel and its list replace the picture.
-gt 0.5 "$(mean screen-open 600 90 105 105)" || fail "the key-configuration screen did not open"
+until_seen 10 eval 'gt 0.5 "$(mean now 600 90 105 105)"' || fail "the key-configuration screen did not open"
+sleep 0.5
+shot screen-open
 gt "$(brightest screen-open 300 24 40 75)" 0.5 || fail "no action list on the key-configuration screen"
 
 # --- the third action (decide / normal fire): bind it to K, then OK
@@ -68,19 +61,16 @@ for _ in $(seq 14); do xdotool key Down; sleep 0.05; done
 sleep 0.3
 shot screen-ok
 press "$win" Return
-sleep 0.5
+until_seen 10 title_menu_shown || fail "the title's menu is not back after OK"
 file=$(ls "$XDG_CONFIG_HOME"/tessarin-grux/*.bindings 2>/dev/null | head -1)
 [ -n "$file" ] || fail "OK saved no bindings file under $XDG_CONFIG_HOME/tessarin-grux/"
 grep -q "^7 key:14 " "$file" || { cat "$file"; fail "decide is not bound to K (scancode 14) in $file"; }
-menu_shown back || fail "the title's menu is not back after OK"
 close_and_confirm "$win"
 
 # --- second run: K decides
 start_title
 menu_shown before-k && fail "the menu shows before any key"
-hold k 0.08
-sleep 0.4
-menu_shown after-k || fail "K does not move the title on after the restart"
+press_until k "K does not move the title on after the restart" title_menu_shown
 close_and_confirm "$win"
-rm -f "$shots/screen.png"
+rm -rf "$shots/screen.png" "$shots/run/GameData"
 echo "keyconfig: ok"

@@ -20,7 +20,7 @@ build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
 game_folder play "$build/fixtures/saves"

@@ -15,24 +15,18 @@
 # two of them are also copied to docs/ of the source tree.
 #   prologue.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-prologue"
-rm -rf "$shots"
-mkdir -p "$shots"
-log="$shots/game-output.txt"
+game_folder prologue
+# The music is captured through SDL's disk audio driver.
 mix="$shots/mix.raw"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix"
 
 start_game
 
@@ -40,7 +34,9 @@ start_game
 title_to_new_game
 
 # --- the prologue: the title fades out, the crystal and the box fade in
-sleep 4
+# (51 steps each), and the first page starts typing
+until_seen 20 box_shown || fail "no message box after the choice"
+sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the game ended after the choice"
 shot typing1
 from=$(stat -c %s "$mix" 2>/dev/null || echo 0)
@@ -54,11 +50,13 @@ box_shown typing2 || fail "no message frame at (230, 400)"
 sleep 1.5
 shot opening
 
-# --- Space held turns a page every 0.1 s once it is typed out
+# --- Space held turns a page every 0.1 s once it is typed out; a few pages
+# in, a speaker's portrait shows (held on, a second at a time, as long as a
+# loaded machine types the pages slowly)
 hold space 9
-sleep 1.5
-shot talk
-gt "$(mean talk 120 120 56 410)" 0.15 || fail "no speaker's portrait a few pages in"
+portrait_shown() { gt "$(mean now 120 120 56 410)" 0.15; }
+repeat_until 120 portrait_shown "no speaker's portrait a few pages in" eval 'hold space 1; sleep 0.5'
+cp "$shots/now.png" "$shots/talk.png"
 # The prologue's own music played meanwhile (the title's stopped before it).
 to=$(stat -c %s "$mix" 2>/dev/null || echo 0)
 loud=$(tail -c +"$((from + 1))" "$mix" | head -c "$((to - from))" | tr -d '\0' | wc -c)
@@ -88,5 +86,5 @@ if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   cp "$shots/opening.png" "$here/../../docs/prologue-opening.png"
   cp "$shots/talk.png" "$here/../../docs/prologue-talk.png"
 fi
-rm -f "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix"
+rm -rf "$shots/screen.png" "$shots/a.png" "$shots/b.png" "$mix" "$shots/run/GameData"
 echo "prologue: ok"

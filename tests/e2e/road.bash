@@ -73,7 +73,7 @@ title_slots_open() { gt "$(brightest "${1:-now}" 370 40 215 417)" 0.5; }
 title_to_new_game() {
   # The title acts on a held key at every look (0.1 s): short presses.
   local press_hold=0.06
-  until_seen 20 title_shown || fail "no title"
+  until_seen 60 title_shown || fail "no title"
   sleep 1
   shot now
   if title_slots_open; then
@@ -100,11 +100,11 @@ repeat_until() {
 # scene is closed again there.
 turn_pages() { hold space 0.8; sleep 0.1; }
 # page_until CONDITION WHAT: turn the pages until CONDITION holds.
-page_until() { repeat_until 120 "$1" "$2" turn_pages; }
+page_until() { repeat_until 300 "$1" "$2" turn_pages; }
 # wait_city_map [WHAT]: the city map faded in, with no menu left open by the
 # last page's press.
 wait_city_map() {  # [WHAT]
-  until_seen 30 city_map_shown || fail "${1:+$1: }no city map within 30 s"
+  until_seen 60 city_map_shown || fail "${1:+$1: }no city map within 60 s"
   sleep 1.5
   shot now
   city_menu_open || return 0
@@ -173,33 +173,37 @@ choose_stage() {
 # fight_until CONDITION STAGE: homing shots (Z) and fire (Space), which also
 # turn the opening's and ending's pages, until CONDITION holds.
 fire() { hold z 0.1; hold space 0.3; sleep 0.1; }
-fight_until() { repeat_until 150 "$1" "$2 not won" fire; }
+fight_until() { repeat_until 300 "$1" "$2 not won" fire; }
 # play_stage P N CONDITION: from the city map, place P's StageN, fought until
 # CONDITION holds.
 play_stage() {
   wait_city_map
   open_place "$1"
   choose_stage "$1" "$2"
-  enemies_at_start=
+  time_fell=0
   fight_until "$3" "place $1 Stage$2"
 }
-# battle_started_again: the enemy count, which fell during the fight, shows
-# what it showed at the start of the battle again.
-enemies_at_start=
-enemies_fell=
+# stage_time_limit FILE: the time limit a stage file gives.
+stage_time_limit() { sed -n 's/^制限時間 *\([0-9]*\).*/\1/p' "$1"; }
+# The time display: five places of 25 x 35 from (330, 20), in yellow.
+time_shown() { number_shown "${1:-now}" 330 20 25 35 'min(r,g)-b'; }
+# battle_started_again: the time display, which ran down during the fight,
+# shows the stage's limit ($stage_limit) again: the battle began anew. The
+# display is read digit by digit, dimmed or not (the fade), but only while
+# the battle shows; the fall must hold on two shots, so that one misread
+# digit at the start does not count as the clock having run.
+time_fell=0
 battle_started_again() {
   battle_shown || return 1
-  convert "$shots/now.png" -crop 50x45+705+10 +repage "$shots/count.png"
-  if [ -z "$enemies_at_start" ]; then
-    cp "$shots/count.png" "$shots/count-start.png"
-    enemies_at_start=1
-    enemies_fell=
+  local t
+  t=$(time_shown now)
+  [ -n "$t" ] && [ "$t" -le "$stage_limit" ] || return 1
+  [ -n "${TG_E2E_TRACE:-}" ] && echo "battle_started_again: the time shows $t"
+  if [ "$t" -lt "$stage_limit" ]; then
+    time_fell=$((time_fell + 1))
     return 1
   fi
-  local d
-  d=$(compare -metric RMSE "$shots/count.png" "$shots/count-start.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
-  if gt "$d" 0.05; then enemies_fell=1; return 1; fi
-  [ -n "$enemies_fell" ]
+  [ "$time_fell" -ge 2 ] || { time_fell=0; return 1; }
 }
 # leave_battle: F12 leaves the battle for the city map.
 leave_battle() { press_wait=4 press_until F12 "F12 did not leave the battle" city_map_shown; }

@@ -99,7 +99,7 @@ shops_city_item() {
 # categories already opens the grid, and one more would ask the price, so
 # the welcome's presses stop there too.
 shops_welcome() {
-  until_seen 15 shops_money_shown || fail "$1 did not fade in"
+  until_seen 30 shops_money_shown || fail "$1 did not fade in"
   for _ in $(seq 12); do
     until_seen 10 eval 'shops_typed || shops_pointed 50 1 || shops_grid' ||
       fail "$1: a page of the welcome was never typed out"
@@ -172,7 +172,7 @@ shops_garage_weapon() {
 # afterwards, in the same words as カイト's old one did.
 equip_part() {
   shops_city_item 1 "\"ガレージ\""
-  until_seen 15 shops_pointed 50 1 || fail "the garage did not open on \"装備変更\""
+  until_seen 30 shops_pointed 50 1 || fail "the garage did not open on \"装備変更\""
   press_until space "the garage: \"装備変更\" showed no tanks" \
     eval '! shops_button 50 1 && ! shops_button 230 1'
   press_until space "the garage: choosing カイト's tank showed no categories" \

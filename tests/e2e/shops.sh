@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
 source "$here/shops.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
 # A game folder of its own: a new game writes nothing, but the run stays apart.

@@ -16,23 +16,18 @@
 # phase-1 and menu pictures are also copied to docs/ of the source tree.
 #   title.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
-need_tools xvfb-run xwininfo xdotool import convert compare timeout
+source "$here/road.bash"
+need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-shots="$build/e2e-title"
-rm -rf "$shots"
-mkdir -p "$shots"
-log="$shots/game-output.txt"
+game_folder title
+# The music is captured through SDL's disk audio driver.
 mix="$shots/mix.raw"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" LIBGL_ALWAYS_SOFTWARE=1
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null' EXIT
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix"
 
 # --- start: "Yes" to the window-mode question
 "$exe" >"$log" 2>&1 &
@@ -43,8 +38,10 @@ win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game windo
 origin=$(client_origin "$win")
 xdotool windowfocus "$win" 2>/dev/null
 
-# --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label blinks
-sleep 3
+# --- phase 0 and 1: the picture fades in (51 steps of 0.03 s), then the label
+# blinks; a loaded machine may start the title late
+until_seen 60 eval 'title_shown && gt "$(mean now 600 90 105 105)" 0.05' || true
+sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 shot phase1
 read -r w h x y <<<"$(bbox phase1 800 400 0 0)"
@@ -117,5 +114,5 @@ if [ "${TG_UPDATE_DOCS:-}" = 1 ]; then
   cp "$shots/label1.png" "$here/../../docs/title-phase1.png"
   cp "$shots/chosen.png" "$here/../../docs/title-menu.png"
 fi
-rm -f "$shots/screen.png"
+rm -rf "$shots/screen.png" "$shots/run/GameData"
 echo "title: ok"

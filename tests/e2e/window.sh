@@ -6,19 +6,14 @@
 # "Yes" ends the game with exit code 0.
 #   window.sh <tessarin-grux> <build folder>
 set -u
-exe=$1
-build=$2
+exe=$(realpath "$1")
+build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
-need_tools xvfb-run xwininfo xdotool
+need_tools Xvfb xwininfo xdotool
 rerun_under_xvfb "$@"
 
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset TG_TEST_MESSAGEBOX_ANSWERS
-cd "$build"
-log=$(mktemp)
-pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -f "$log"' EXIT
+game_folder window
 
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
@@ -95,3 +90,4 @@ rc=$?
 pid=
 [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\" (full screen run)"
 echo "full screen: ok"
+rm -rf "$shots/run/GameData"

@@ -17,11 +17,43 @@ need_tools() {
   done
 }
 # rerun_under_xvfb ARGS...: runs the calling script again, once, on an Xvfb
-# server of its own, under a hard time limit.
+# server of its own (the server picks a free display number, so runs side by
+# side do not meet), under a hard time limit: TG_E2E_TIME_LIMIT seconds, 600
+# unless the script or the caller sets it. A run that reaches it is killed
+# with everything it started, and says so.
 rerun_under_xvfb() {
   if [ -z "${TG_E2E_UNDER_XVFB:-}" ]; then
-    export TG_E2E_UNDER_XVFB=1
-    exec timeout -s KILL "${TG_E2E_TIME_LIMIT:-150}" xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    local limit=${TG_E2E_TIME_LIMIT:-600} dir server display rc
+    dir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+    server=$!
+    # The server writes its display number once it takes connections.
+    for _ in $(seq 600); do
+      display=$(cat "$dir/display" 2>/dev/null)
+      [ -n "$display" ] && break
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    # ... and must answer a client before the game is started.
+    for _ in $(seq 100); do
+      [ -n "$display" ] || break
+      DISPLAY=":$display" xwininfo -root >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if [ -z "$display" ] || ! DISPLAY=":$display" xwininfo -root >/dev/null 2>&1; then
+      echo "FAIL: no Xvfb server answers${display:+ on :$display}"; cat "$dir/server.log"
+      kill "$server" 2>/dev/null; rm -rf "$dir"; exit 1
+    fi
+    # timeout signals the whole process group: the script, the game and the tools.
+    DISPLAY=":$display" TG_E2E_UNDER_XVFB=1 timeout -k 10 "$limit" bash "$0" "$@"
+    rc=$?
+    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      echo "FAIL: killed at the time limit of $limit s"
+    fi
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    rm -rf "$dir"
+    exit "$rc"
   fi
   # On a busy machine the server may not answer yet when the script starts;
   # a game started then finds no X display.
@@ -41,15 +73,17 @@ fail() {
 
 # game_folder NAME [FOLDER...]: screenshots in <build>/e2e-NAME/ and a game
 # folder of its own in its run/, holding the build's GameData/ with each
-# FOLDER's GameData/ copied over it (fixture saves, fixture stages); the
-# game's output goes to game-output.txt there. Expects $build; sets shots
-# and log, and runs the rest of the script in that folder on the X display
-# with no sound card.
+# FOLDER's GameData/ copied over it (fixture saves, fixture stages), and a
+# configuration folder of its own (config/: the default key bindings, and
+# what the run saves stays there); the game's output goes to game-output.txt.
+# Expects $build; sets shots and log, and runs the rest of the script in that
+# folder on the X display with no sound card. Runs side by side, even of the
+# same build, share nothing but the build's files they read.
 game_folder() {
   shots="$build/e2e-$1"
   shift
   rm -rf "$shots"
-  mkdir -p "$shots/run"
+  mkdir -p "$shots/run" "$shots/config"
   log="$shots/game-output.txt"
   : >"$log"
   cp -r "$build/GameData" "$shots/run/"
@@ -58,6 +92,7 @@ game_folder() {
     cp -r "$extra/GameData/." "$shots/run/GameData/" || fail "no $extra/GameData"
   done
   export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+  export XDG_CONFIG_HOME="$shots/config"
   unset TG_TEST_MESSAGEBOX_ANSWERS
   cd "$shots/run" || fail "no game folder"
   pid=
@@ -66,9 +101,9 @@ game_folder() {
 
 # Window id of the top-level window with exactly this caption, or nothing.
 find_window() { xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1; exit}'; }
-wait_window() {
+wait_window() {  # up to 30 s: a sanitizer build on a busy machine starts slowly
   local w
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     w=$(find_window "$1")
     [ -n "$w" ] && { echo "$w"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
@@ -77,7 +112,7 @@ wait_window() {
   return 1
 }
 wait_gone() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [ -z "$(find_window "$1")" ] && return 0
     sleep 0.1
   done
@@ -164,6 +199,37 @@ bbox() {
   convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz 4% -format "%@" info: |
     sed 's/[x+]/ /g'
 }
+# number_shown NAME X Y W H COLOUR: the number a five-place display of the
+# game's digit picture shows at (X, Y), W x H a place, on the shot NAME, or
+# nothing where none shows. COLOUR is an -fx expression for how strongly a
+# pixel has the display's colour (0..1), so the scene behind counts little.
+# Each place is cut at half the display's strongest colour and matched
+# against the ten cells of GameData/Texture/Number1.tga, so a display dimmed
+# by a fade reads as one fully lit; a place with no digit is blank.
+number_shown() {
+  local at=$1 x=$2 y=$3 w=$4 h=$5 colour=$6 top cells i place diffs
+  cells="$shots/cells-${w}x$h.png"
+  if [ ! -f "$cells" ]; then
+    convert GameData/Texture/Number1.tga -background black -flatten -colorspace gray \
+      -crop 10x1@ +repage -resize "${w}x$h!" -threshold 50% +append "$cells" ||
+      fail "cannot read the digit texture"
+  fi
+  convert "$shots/$at.png" -crop "$((5 * w))x$h+$x+$y" +repage -fx "$colour" \
+    -colorspace gray "$shots/number.png"
+  top=$(convert "$shots/number.png" -format '%[fx:maxima]' info:)
+  gt "$top" 0.15 || return 0
+  local out=""
+  for i in 0 1 2 3 4; do
+    convert "$shots/number.png" -crop "${w}x$h+$((w * i))+0" +repage "$shots/place.png"
+    gt "$(convert "$shots/place.png" -format '%[fx:maxima]' info:)" "$(awk -v t="$top" 'BEGIN { print t * 0.7 }')" || continue
+    # The place against every cell at once: the mean difference per cell.
+    diffs=$(convert "$shots/place.png" -threshold "$(awk -v t="$top" 'BEGIN { print t * 70 }')%" \
+      -duplicate 9 +append "$cells" -compose difference -composite -scale '10x1!' \
+      -depth 16 txt:- | sed -n 's/^\([0-9]*\),0: (\([0-9]*\)[,)].*/\1 \2/p')
+    out+=$(echo "$diffs" | sort -k2 -n | head -1 | cut -d' ' -f1)
+  done
+  echo "$out"
+}
 gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
 
@@ -210,9 +276,11 @@ close_and_confirm() {
 
 # load_first_slot: on the title, Space for its menu, then decide on "ロード"
 # and on slot 1. The title looks at a held key every 0.1 s, so a press may be
-# seen once or twice; press again until the title fades.
+# seen once or twice; press again until the title fades. (title_shown is
+# road.bash's.)
 load_first_slot() {
-  sleep 3
+  until_seen 60 title_shown || fail "no title"
+  sleep 1
   hold space 0.08
   sleep 0.5
   shot title
