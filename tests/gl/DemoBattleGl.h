@@ -15,6 +15,7 @@
 
 #include "tests/gl/GlFixture.h"
 #include "app/App.h"
+#include "battle/MoneyItems.h"
 #include "battle/BattleScene.h"
 #include "battle/Tank.h"
 #include "data/TextCipher.h"
@@ -83,6 +84,11 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
     app->stageFileName = stage.file;
     app->ChangeScene(SceneId::Battle);
     ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(stage.file);
+    // Coins scatter by the calendar time; a fixed seed makes every run the
+    // same one (TG_COIN_SEED tries another).
+    const char* seed = std::getenv("TG_COIN_SEED");
+    const unsigned coinSeed = seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 42u;
+    app->battle.moneyItems->seedSource = [coinSeed] { return coinSeed; };
   }
 
   // One logic step and the frame after it.

@@ -147,6 +147,7 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
     app->stageFileName = stage.file;
     app->ChangeScene(SceneId::Battle);
     ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(stage.file);
+    app->battle.moneyItems->seedSource = [] { return 7u; };  // coins fall alike every run
   }
   void Step() {
     clock.Advance(33);
@@ -292,6 +293,7 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     app->stageFileName = file;
     app->ChangeScene(SceneId::Battle);
     ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(file);
+    app->battle.moneyItems->seedSource = [] { return 7u; };  // coins fall alike every run
   }
 
   // What is wrong with where a tank stands, or "" when nothing is.
