@@ -26,7 +26,7 @@ source "$here/x11.bash"
 source "$here/road.bash"
 source "$here/shops.bash"
 need_tools Xvfb xwininfo xdotool import convert compare timeout
-TG_E2E_TIME_LIMIT=${TG_E2E_TIME_LIMIT:-2400} rerun_under_xvfb "$@"
+TG_E2E_TIME_LIMIT=${TG_E2E_TIME_LIMIT:-1800} rerun_under_xvfb "$@"
 
 # campaign_stages_match_demo FIXTURES DEMO: each fixture stage is its demo
 # stage but for its first line and its enemies' places, turns, HP and kinds.
