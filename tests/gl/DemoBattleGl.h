@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/gl/GlFixture.h"
+#include "tests/unit/DemoStageEntry.h"
 #include "app/App.h"
 #include "battle/MoneyItems.h"
 #include "battle/BattleScene.h"
@@ -25,40 +26,6 @@
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
 #include "platform/ImageWriter.h"
-
-struct DemoStage {
-  const char* file;
-  const char* place;
-  const char* picture;  // the opening view's file name in docs/
-  int sceneAfterWin;
-};
-
-inline const DemoStage kDemoStages[] = {
-    {"北港1.stg", "北港", "opening-harbour-1.png", SceneId::SaveMenu},
-    {"北港2.stg", "北港", "opening-harbour-2.png", SceneId::Event},
-    {"北港3.stg", "北港", "opening-harbour-3.png", SceneId::SaveMenu},
-    {"鉄工街1.stg", "鉄工街", "opening-ironworks-1.png", SceneId::SaveMenu},
-    {"鉄工街2.stg", "鉄工街", "opening-ironworks-2.png", SceneId::Battle},
-    {"砂丘基地1.stg", "砂丘基地", "opening-dune-base-1.png", SceneId::Ending},
-};
-
-inline void PrintTo(const DemoStage& stage, std::ostream* out) { *out << platform::Cp932ToUtf8(stage.file); }
-
-inline std::string DemoStageName(const ::testing::TestParamInfo<DemoStage>& info) {
-  std::string name = info.param.picture;  // opening-harbour-1.png: Harbour1
-  name = name.substr(8, name.size() - 12);
-  std::string out;
-  bool upper = true;
-  for (char c : name) {
-    if (c == '-') {
-      upper = true;
-      continue;
-    }
-    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    upper = false;
-  }
-  return out;
-}
 
 class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<DemoStage> {
  protected:
@@ -77,18 +44,10 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
   void Enter(const DemoStage& stage) {
     app = std::make_unique<App>(*host, nullptr);
     ASSERT_TRUE(Succeeded(app->Create())) << app->FailedStep();
-    app->liveGame = app->gameSlots[0];
-    app->money = app->liveGame.money;
-    for (const char* place : {"北港", "鉄工街", "砂丘基地"})
-      app->liveGame.stages.emplace(place, StageProgress{1, 1, 0});
-    app->stageFileName = stage.file;
-    app->ChangeScene(SceneId::Battle);
-    ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(stage.file);
-    // Coins scatter by the calendar time; a fixed seed makes every run the
-    // same one (TG_COIN_SEED tries another).
+    OpenEveryPlace(*app);
+    // TG_COIN_SEED plays the stage with its coins fallen another way.
     const char* seed = std::getenv("TG_COIN_SEED");
-    const unsigned coinSeed = seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 42u;
-    app->battle.moneyItems->seedSource = [coinSeed] { return coinSeed; };
+    EnterDemoStage(*app, stage.file, seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 42u);
   }
 
   // One logic step and the frame after it.

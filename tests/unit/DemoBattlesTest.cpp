@@ -22,24 +22,13 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/headless/RecordingDevice.h"
 #include "script/MessageWindow.h"
+#include "DemoStageEntry.h"
 #include "TestGameFolder.h"
 
 // The demo stages as a newcomer meets them: each must be winnable within its
 // time limit by a plain tactic (face the nearest enemy, drive at it, shoot;
 // then drive over the coins), and lost by a player who does nothing.
 namespace {
-
-struct DemoStage {
-  const char* file;
-  const char* place;
-  int sceneAfterWin;
-};
-
-const DemoStage kStages[] = {
-    {"北港1.stg", "北港", SceneId::SaveMenu},     {"北港2.stg", "北港", SceneId::Event},
-    {"北港3.stg", "北港", SceneId::SaveMenu},     {"鉄工街1.stg", "鉄工街", SceneId::SaveMenu},
-    {"鉄工街2.stg", "鉄工街", SceneId::Battle},   {"砂丘基地1.stg", "砂丘基地", SceneId::Ending},
-};
 
 // The plain tactic: face the nearest enemy, drive at it and shoot; then drive
 // over the coins. It pages through the stage's scripts. `stepMs` is the
@@ -139,15 +128,8 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
   void Enter(const DemoStage& stage) {
     ASSERT_EQ(app->Create(), kOk);
     started = true;
-    app->liveGame = app->gameSlots[0];
-    app->money = app->gameSlots[0].money;
-    // Every place open at its first stage, as the road there would leave it.
-    for (const char* place : {"北港", "鉄工街", "砂丘基地"})
-      app->liveGame.stages.emplace(place, StageProgress{1, 1, 0});
-    app->stageFileName = stage.file;
-    app->ChangeScene(SceneId::Battle);
-    ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(stage.file);
-    app->battle.moneyItems->seedSource = [] { return 7u; };  // coins fall alike every run
+    OpenEveryPlace(*app);
+    EnterDemoStage(*app, stage.file);
   }
   void Step() {
     clock.Advance(33);
@@ -216,10 +198,7 @@ TEST_P(DemoBattlesTest, ScriptsItNamesPlayToTheEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoBattlesTest, ::testing::ValuesIn(kStages),
-                         [](const ::testing::TestParamInfo<DemoStage>& info) {
-                           return "Stage" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Demo, DemoBattlesTest, ::testing::ValuesIn(kDemoStages), DemoStageName);
 
 // A driver that holds random keys for random spells (seeded, so a run can be
 // played again), firing now and then; it pages through the scripts too.
@@ -289,12 +268,7 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     return files;
   }
 
-  void Enter(const std::string& file) {
-    app->stageFileName = file;
-    app->ChangeScene(SceneId::Battle);
-    ASSERT_FALSE(app->battle.loadFailed) << platform::Cp932ToUtf8(file);
-    app->battle.moneyItems->seedSource = [] { return 7u; };  // coins fall alike every run
-  }
+  void Enter(const std::string& file) { EnterDemoStage(*app, file); }
 
   // What is wrong with where a tank stands, or "" when nothing is.
   static std::string Misplaced(const Mesh& stage, const gfx::Vec3& boxMin, const gfx::Vec3& boxMax,

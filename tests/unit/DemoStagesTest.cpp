@@ -18,6 +18,7 @@
 #include "engine/MeshObject.h"
 #include "platform/Cp932.h"
 #include "platform/headless/HeadlessHost.h"
+#include "DemoStageEntry.h"
 #include "TestGameFolder.h"
 
 // The demo stages' models and placings as the battle meets them: the ground
@@ -77,9 +78,7 @@ class DemoStagesTest : public ::testing::Test {
         SCOPED_TRACE(platform::Cp932ToUtf8(file));
         app->liveGame = app->gameSlots[0];
         app->liveGame.stages[item.name] = StageProgress{1, 1, 0};
-        app->stageFileName = file;
-        app->ChangeScene(SceneId::Battle);
-        ASSERT_FALSE(app->battle.loadFailed);
+        EnterDemoStage(*app, file);
         ASSERT_NE(app->battle.stageObject->GetD3DXMesh(), nullptr);
         check(*app, file);
         ++stages;
