@@ -57,7 +57,7 @@ TEST_P(DemoStageViewGlTest, TheTankStandsOnDrawnGroundAndAnEnemyIsInView) {
   Enter(s);
   ASSERT_TRUE(ToFirstFightFrame()) << name;
   const Picture full = Frame();
-  Keep(full, s.picture);
+  KeepPicture(full, s.picture, s.picture);
   const Picture noStage = FrameWithout({app->battle.stageObject.get()});
   const Picture noPlayer = FrameWithout({&Player().model});
 

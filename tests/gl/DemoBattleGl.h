@@ -93,15 +93,6 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
 
   Tank& Player() { return *app->battle.battleTanks[0]; }
 
-  // Keeps a picture in the build folder, and in docs/ with TG_UPDATE_DOCS=1.
-  static void Keep(const std::vector<std::uint32_t>& px, const char* name) {
-    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
-    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
-    if (const char* update = std::getenv("TG_UPDATE_DOCS"); update && *update == '1')
-      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / name,
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
-
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
   std::unique_ptr<App> app;

@@ -51,14 +51,6 @@ class GarageShopGlTest : public GlFixture {
       for (int x = x0; x < x1; ++x) n += (At(px, x, y) & 0x00FFFFFFu) != 0;
     return n;
   }
-  void Keep(const std::vector<std::uint32_t>& px, const std::string& name) {
-    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
-    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
-    if (const char* update = std::getenv("TG_UPDATE_DOCS"); update && *update == '1')
-      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / name,
-                                 std::filesystem::copy_options::overwrite_existing);
-  }
-
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
   TestGameFolder folder;
@@ -82,7 +74,7 @@ TEST_F(GarageShopGlTest, TheGarageShowsTheTankTheButtonAndThePartModels) {
   EXPECT_GT(LitPixels(px, 230, 50, 390, 114), 160 * 64 * 9 / 10);  // the category button
   EXPECT_GT(LitPixels(px, 450, 80, 760, 300), 2000);                // the part models
   EXPECT_GT(LitPixels(px, 250, 430, 700, 500), 500);                // the stats text
-  Keep(px, "garage.png");
+  KeepPicture(px, "garage.png", "garage.png");
 }
 
 TEST_F(GarageShopGlTest, ThePartsShopShowsItsButtonsAndTheGrid) {
@@ -102,7 +94,7 @@ TEST_F(GarageShopGlTest, ThePartsShopShowsItsButtonsAndTheGrid) {
   for (int i = 0; i < 4; ++i) EXPECT_GT(LitPixels(px, 50, 50 + 80 * i, 210, 114 + 80 * i), 9000) << i;
   EXPECT_GT(LitPixels(px, 420, 60, 780, 260), 2000);  // the models
   EXPECT_GT(LitPixels(px, 270, 320, 370, 335), 200);  // the money
-  Keep(px, "parts-shop.png");
+  KeepPicture(px, "parts-shop.png", "parts-shop.png");
 }
 
 TEST_F(GarageShopGlTest, TheCustomizeShopAsksItsPriceWithTheAnswerButtons) {
@@ -124,7 +116,7 @@ TEST_F(GarageShopGlTest, TheCustomizeShopAsksItsPriceWithTheAnswerButtons) {
   const auto px = Picture(app);
   for (int i = 0; i < 2; ++i) EXPECT_GT(LitPixels(px, 230, 50 + 80 * i, 390, 114 + 80 * i), 9000) << i;
   EXPECT_GT(LitPixels(px, 420, 60, 780, 260), 1000);  // the models
-  Keep(px, "customize-shop.png");
+  KeepPicture(px, "customize-shop.png", "customize-shop.png");
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/GraphicsDevice.h"
 #include "platform/Host.h"
+#include "platform/ImageWriter.h"
 #include "platform/sdl/SdlPlatform.h"
 
 struct AnsweredBox {
@@ -71,3 +74,14 @@ inline int ChA(std::uint32_t c) { return static_cast<int>(c >> 24 & 0xFF); }
 inline int ChR(std::uint32_t c) { return static_cast<int>(c >> 16 & 0xFF); }
 inline int ChG(std::uint32_t c) { return static_cast<int>(c >> 8 & 0xFF); }
 inline int ChB(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// Keeps an 800 x 600 picture in the build folder as `name`, and with
+// TG_UPDATE_DOCS=1 in docs/ as `docsName` (none: not there).
+inline void KeepPicture(const std::vector<std::uint32_t>& px, const std::string& name,
+                        const std::string& docsName) {
+  const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
+  EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
+  if (const char* update = std::getenv("TG_UPDATE_DOCS"); !docsName.empty() && update && *update == '1')
+    std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / docsName,
+                               std::filesystem::copy_options::overwrite_existing);
+}

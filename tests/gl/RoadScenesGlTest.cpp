@@ -67,16 +67,6 @@ class RoadScenesGlTest : public GlFixture {
     EXPECT_EQ(px.size(), 800u * 600u);
     return px;
   }
-  // Keeps a picture in the build folder, and under `docsName` in docs/ with
-  // TG_UPDATE_DOCS=1 (none: not there).
-  void Keep(const std::vector<std::uint32_t>& px, const char* name, const char* docsName) {
-    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / name;
-    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
-    if (const char* update = std::getenv("TG_UPDATE_DOCS"); docsName && update && *update == '1') {
-      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs" / docsName,
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
 };
@@ -112,7 +102,7 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
           << id;
     // 北港's menu: three stages in a frame below its caption.
     EXPECT_GT(BrightPixels(map, 180, 420, 290, 520), 60);
-    Keep(map, "citymap.png", nullptr);
+    KeepPicture(map, "citymap.png", "");
 
     app.gameSlots[2] = app.liveGame;
     app.gameSlots[2].holdsGame = 1;
@@ -132,7 +122,7 @@ TEST_F(RoadScenesGlTest, TheCityMapAndTheSaveMenuOnTheRealDevice) {
     const auto save = Picture(app);
     EXPECT_GT(BrightPixels(save, 100, 50, 240, 116), 40);   // the two choices
     EXPECT_GT(BrightPixels(save, 240, 40, 640, 140), 80);   // the three slots
-    Keep(save, "savemenu.png", nullptr);  // docs/ shows it in play
+    KeepPicture(save, "savemenu.png", "");  // docs/ shows it in play
   }
   platform::SetGameRoot(std::filesystem::current_path());
 }
@@ -173,7 +163,7 @@ TEST_F(RoadScenesGlTest, TheStoryInsetCoversNoFace) {
         kept = w.PageText();
         ++page;
         const auto shown = Picture(app);
-        Keep(shown, (std::string("story-") + s.name + "-" + std::to_string(page) + ".png").c_str(), nullptr);
+        KeepPicture(shown, std::string("story-") + s.name + "-" + std::to_string(page) + ".png", "");
         Sprite* inset = w.SpriteOf(Part::k2dPoly1);
         if (!inset || !inset->texture || inset->GetAlpha() == 0) continue;
         ++insetPages;

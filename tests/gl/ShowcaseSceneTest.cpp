@@ -108,12 +108,7 @@ TEST_F(ShowcaseSceneTest, MeshSpritesNumbersAndTextTogether) {
     // Two lines of text over the frame.
     EXPECT_GT(LitPixels(px, 40, 460, 300, 500), 300);
 
-    const std::filesystem::path out = std::filesystem::path(TG_GAMEDATA_PARENT) / "showcase.png";
-    EXPECT_TRUE(platform::WritePng(out.string(), 800, 600, px));
-    if (const char* update = std::getenv("TG_UPDATE_DOCS"); update && *update == '1') {
-      std::filesystem::copy_file(out, std::filesystem::path(TG_SOURCE_DIR) / "docs/showcase.png",
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
+    KeepPicture(px, "showcase.png", "showcase.png");
   }
   MeshManager::ReleaseAll();
   TextLabel::SetDevice(nullptr);
