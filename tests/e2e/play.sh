@@ -4,8 +4,10 @@
 # window-mode question, Space for the title menu, "ロード" and slot 1 (a
 # fixture save), then on the city map Down to 北港, Space for its menu and
 # Space on "Stage1". In the battle the player stands still and fires ahead
-# (Space) and homing shots (Z): 北港's first two tanks stand in the line of
-# fire. The same presses page through the opening and ending scripts. In the
+# (Space) and homing shots (Z): the stage is the campaign run's fixture of
+# 北港1, whose tanks stand in the line of fire (the demo's own stages are won
+# from the picture alone by tests/gl/ScreenPilotGlTest.cpp). The same presses
+# page through the opening and ending scripts. In the
 # save menu: Down to "セーブする", Space, Down to slot 2, Space; the city map
 # comes back. Close and "Yes" end the game; a second start shows slot 2 on
 # the title's "ロード" list with a date, as long as the fixture's dated slots.
@@ -23,7 +25,7 @@ source "$here/road.bash"
 need_tools Xvfb xwininfo xdotool import convert compare timeout
 rerun_under_xvfb "$@"
 
-game_folder play "$build/fixtures/saves"
+game_folder play "$build/fixtures/saves" "$build/fixtures/campaign"
 
 # Width of what is not black in one row of the title's slot list (a date
 # makes "DataN:" + text several times as long as "DataN:None").

@@ -173,7 +173,11 @@ choose_stage() {
 # fight_until CONDITION STAGE: homing shots (Z) and fire (Space), which also
 # turn the opening's and ending's pages, until CONDITION holds.
 fire() { hold z 0.1; hold space 0.3; sleep 0.1; }
-fight_until() { repeat_until 300 "$1" "$2 not won" fire; }
+# A battle lost (or timed out) leads to the city map, where the same presses
+# would wander into its menus: the fight fails there at once.
+fight_lost() { city_map_shown && fail "$1: the battle was lost, the city map came back"; }
+fire_unless_lost() { fight_lost "$1"; fire; }
+fight_until() { repeat_until 300 "$1" "$2 not won" fire_unless_lost "$2"; }
 # play_stage P N CONDITION: from the city map, place P's StageN, fought until
 # CONDITION holds.
 play_stage() {
