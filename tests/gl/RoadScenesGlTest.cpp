@@ -155,13 +155,16 @@ TEST_F(RoadScenesGlTest, TheStoryInsetCoversNoFace) {
       for (int i = 0; i < 20000 && app.SceneIndex == s.scene; ++i) {
         // Decide is held only on a page already looked at.
         app.InputState[ActionId::Decide] = !w.IsTyping() && w.PageText() == kept;
-        Steps(app, 1);
+        // Only a page looked at is drawn: the real device draws slowly.
+        clock.Advance(33);
+        ASSERT_EQ(app.StepFrame(), kOk);
         const bool typedOut = !w.IsTyping() && w.TypedCount() >= static_cast<int>(w.PageText().size());
         if (app.SceneIndex != s.scene || app.ScenePhase != 2 || !typedOut || w.PageText().empty() ||
             w.PageText() == kept)
           continue;
         kept = w.PageText();
         ++page;
+        ASSERT_EQ(app.RenderFrame(), kOk);  // the clock has not moved: no step, only a picture
         const auto shown = Picture(app);
         KeepPicture(shown, std::string("story-") + s.name + "-" + std::to_string(page) + ".png", "");
         Sprite* inset = w.SpriteOf(Part::k2dPoly1);
