@@ -29,9 +29,12 @@ story_shown() { box_shown "$@" && ! battle_shown "$@"; }
 story_kept() { story_shown && { sleep 3; shot "$1"; }; }
 event_shown() { story_kept event; }
 ending_shown() { story_kept ending; }
-# The save menu on its own: a black screen with the menu in the top-left corner.
+# The save menu on its own: a black screen with the menu in the top-left
+# corner, and black above the menu's frame, where a battle fading in from
+# black already shows its HP in bright digits.
 save_menu_shown() {
-  gt 0.03 "$(mean "${1:-now}" 600 400 200 150)" && gt "$(brightest "${1:-now}" 140 60 10 10)" 0.3
+  gt 0.03 "$(mean "${1:-now}" 600 400 200 150)" && gt "$(brightest "${1:-now}" 140 60 10 10)" 0.3 &&
+    gt 0.1 "$(brightest "${1:-now}" 110 25 100 20)"
 }
 # The title's picture, 630 x 100 at (90, 100), on black.
 title_shown() {
