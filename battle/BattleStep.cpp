@@ -150,6 +150,8 @@ int ApplyWinOutcome(const StageRecord& stage, std::int32_t endingSeen, GameRecor
   }
   if (stage.nextCycle == "Nothing") return SceneId::SaveMenu;
   if (stage.nextCycle == "エンディング") return SceneId::Ending;
+  // Kept on purpose: a stage won before (its ending seen) skips its event
+  // and goes to the save menu.
   if (stage.nextCycle == "イベント") return endingSeen ? SceneId::SaveMenu : SceneId::Event;
   return SceneId::Battle;  // any other word: the same stage again
 }

@@ -225,6 +225,8 @@ void Tank::RunDestroyedCommand(std::size_t i) {
       break;
     case 1:  // six blinks
       if (c.timer.Elapsed() >= 0.2f) {
+        // Kept on purpose: the complement swings 255 to -256 and back, which
+        // draws as opaque, then gone; the blink the player knows.
         model.alpha = ~model.alpha;
         if (count == 5) {
           model.alpha = 250;

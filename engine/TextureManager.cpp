@@ -136,6 +136,9 @@ Result TextureManager::Load(const std::string& name) {
   return kOk;
 }
 
+// Kept on purpose: Load keys an entry by its bare name and this looks for the
+// folder and the name, so it never finds one and every picture stays cached.
+// The scripts load and unload freely and rely on the cache.
 Result TextureManager::Unload(const std::string& name) {
   TextureTable& t = Table();
   auto it = t.entries.find(t.folder + name);

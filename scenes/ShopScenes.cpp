@@ -70,7 +70,8 @@ const ShopWords& WordsOf(Shop kind) { return kind == Shop::Customize ? kCustomiz
 
 bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
-// A price with an odd number of digits is followed by one blank.
+// A price with an odd number of digits is followed by one blank. Kept on
+// purpose: the shop lines were laid out with it.
 std::string PriceText(int price) {
   std::string text = std::to_string(price);
   if (text.size() % 2 == 1) text += " ";

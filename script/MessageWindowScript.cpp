@@ -454,6 +454,8 @@ Result MessageWindow::DoPage() {
     word = cursor_.Word();
   }
   pageText_ = speakerLabel_ + word;
+  // Breaks go at byte positions, kept on purpose: one may split a two-byte
+  // character, and the scripts' line lengths are counted that way.
   // A length below 3 would never get past its own breaks (each adds 2 bytes):
   // it means no automatic breaks.
   if (autoLineBreak_) {
