@@ -15,6 +15,15 @@
 #include "platform/Cp932.h"
 #include "script/MessageWindow.h"
 
+namespace {
+
+// The pointer's first place, and the scene sprite's, which every scene
+// moves, sizes and shows itself.
+constexpr LayoutRect kPointer{100, 100, 0.9f, 32, 48, 0};
+constexpr LayoutRect kSceneSprite{0, 0, 1.0f, 100, 50, 0};
+
+}  // namespace
+
 const App::SceneOps App::kSceneOps[SceneId::Count] = {
     {&App::LoadTitleScene, &App::StartTitleScene, &App::StepTitleScene,
      &App::RenderTitleScene, &App::ReleaseTitleScene},
@@ -128,7 +137,7 @@ Result App::LoadSceneResources() {
   InputState.fill(0);
   if (pointerSprite) {
     pointerSprite->SetTexture("MouseCursor1.tga");
-    pointerSprite->Init(100, 100, 0.9f, 32, 48, 0, 255, 0);
+    InitAt(*pointerSprite, kPointer, 255);
   }
   // Releasing the meshes made the manager forget the device.
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
@@ -161,7 +170,7 @@ Result App::LoadSceneResources() {
 }
 
 Result App::StartScene() {
-  if (sceneSprite) sceneSprite->Init(0, 0, 1.0f, 100, 50, 0, 0, 0);
+  if (sceneSprite) InitAt(*sceneSprite, kSceneSprite, 0);
   if (messageWindow) {
     const MessageWindowLayout layout = MessageLayout();
     messageWindow->SetLayout(layout);
@@ -190,9 +199,8 @@ MessageWindowLayout App::MessageLayout() {
 
 Result App::StepFrame() {
   if (inputManager) inputManager->Poll(InputState, IsActive() ? 1 : 0);
-  const int kRestart = 11;
-  if (InputState[kRestart]) {
-    InputState[kRestart] = 0;
+  if (InputState[ActionId::Restart]) {
+    InputState[ActionId::Restart] = 0;
     ChangeMoney(-sceneMoneyGain);
     ReleaseSceneResources();
     LoadSceneResources();

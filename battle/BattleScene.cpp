@@ -24,6 +24,18 @@ namespace {
 
 constexpr float kPlayerDangerRadius = 10.0f;
 
+// The HUD on the 800 x 600 screen; a number display's size is that of one
+// digit, and the gauge's width comes from its value.
+constexpr LayoutRect kSkyBoard{-50, 50, 50, 100, 100, 0};
+constexpr LayoutRect kHpDigits{10, 20, 0.9f, 40, 50, 0};
+constexpr LayoutRect kEnemyCountDigits{600, 20, 0.9f, 30, 40, 0};
+constexpr LayoutRect kTimeDigits{330, 20, 0.9f, 25, 35, 0};
+constexpr LayoutRect kAmmoIcon{590, 514, 0.9f, 25, 60, 0};
+constexpr LayoutRect kAmmoDigits{615, 516, 1.0f, 25, 35, 0};
+constexpr LayoutRect kCpGauge{20, 500, 0.9f, 0, 30, 0};
+constexpr int kHidden = 0;
+constexpr int kShown = 255;
+
 // The class an enemy's kind word selects; any other word is a plain tank
 // that never moves or fires on its own.
 std::unique_ptr<Tank> MakeEnemy(const std::string& kind, float dangerRadius) {
@@ -178,23 +190,23 @@ Result App::StartBattleScene() {
   b.stageObject->SetRotation(stage.stageAngle.x, stage.stageAngle.y, stage.stageAngle.z);
   b.stageObject->alpha = 0;
 
-  // The HUD: a number display's size is that of one digit.
-  b.skyBoard->Init(-50, 50, 50, 100, 100, 0, 0, 0);
+  InitAt(*b.skyBoard, kSkyBoard, kHidden);
   b.skyBoard->SetColor(0, 255, 255, 255);
-  b.hpDisplay->Init(10, 20, 0.9f, 40, 50, 0, 255, 0);
+  InitAt(*b.hpDisplay, kHpDigits, kShown);
   b.hpDisplay->SetColor(255, 255, 255, 255);
-  b.enemyCountDisplay->Init(600, 20, 0.9f, 30, 40, 0, 255, 0);
+  InitAt(*b.enemyCountDisplay, kEnemyCountDigits, kShown);
   b.enemyCountDisplay->SetColor(255, 0, 255, 0);
-  b.timeDisplay->Init(330, 20, 0.9f, 25, 35, 0, 255, 0);
+  InitAt(*b.timeDisplay, kTimeDigits, kShown);
   b.timeDisplay->SetColor(0, 255, 255, 0);
-  b.ammoIcon->Init(590, 514, 0.9f, 25, 60, 0, 255, 0);
+  InitAt(*b.ammoIcon, kAmmoIcon, kShown);
   b.ammoIcon->SetColor(255, 255, 255, 255);
-  b.ammoDisplay->Init(615, 516, 1.0f, 25, 35, 0, 255, 0);
+  InitAt(*b.ammoDisplay, kAmmoDigits, kShown);
   b.ammoDisplay->SetColor(0, 0, 255, 0);
   const Tank& player = *b.battleTanks[0];
   b.energyGauge->SetValue(player.maxCp, player.cp);  // a maximum of 0 keeps the gauge's own
   b.energyGauge->SetColor(255, 255, 255, 255);
-  b.energyGauge->Place(20, 500, 0.9f, 0, 30, 0, 255, 0);
+  const LayoutRect& g = kCpGauge;
+  b.energyGauge->Place(g.x, g.y, g.z, g.w, g.h, g.d, kShown, 0);
   b.moneyItems->SetStartAlpha();
   if (moneyDisplay) {
     // Size first: a number display lays its digits out with the widths it

@@ -27,12 +27,15 @@
 namespace {
 
 constexpr int kScriptTimer = 0;  // the script's advance, at most once per 0.1 s
-constexpr int kFadeTimer = 7;    // the fade steps and the battle clock
 constexpr float kScriptInterval = 0.1f;
 constexpr float kClockInterval = 1.0f;
 constexpr int kFadeStep = 5;
 constexpr int kMusicStep = 50;
 constexpr const char kNoScript[] = "Stage\\Nothing";
+// "Time Up!!" glides in from the right edge, a tenth of the way each step.
+constexpr gfx::Vec3 kTimeUpFrom{800, 250, 1.0f};
+constexpr gfx::Vec3 kTimeUpTo{50, 250, 1.0f};
+constexpr float kTimeUpGlide = 0.1f;
 
 constexpr float kGroundSnap = 0.5f;   // down and up rays: put onto what lies this close
 constexpr float kWallReach = 0.7f;    // side rays: a wall this close pushes back
@@ -398,7 +401,7 @@ void App::StepBattleFight(Tank& player) {
   int live = 0;
   CountLiveEnemies(live);
   b.enemyCountDisplay->SetValue(live);
-  Stopwatch& clock = sceneTimers[kFadeTimer];
+  Stopwatch& clock = sceneTimers[kFadeTimer];  // the fade's timer also paces the clock
   if (live > 0 && clock.Elapsed() >= kClockInterval) {
     b.remainingTime = b.remainingTime > 1 ? b.remainingTime - 1 : 0;
     clock.Restart();
@@ -514,7 +517,9 @@ Result App::StepBattleScene() {
     }
     case BattlePhase::kTimeUp:
       if (sceneSprite) sceneSprite->SetAlpha(255);
-      if (GlideSprite(800, 250, 1.0f, 50, 250, 1.0f, 0.1f) == 0) ScenePhase = BattlePhase::kLoseFade;
+      if (GlideSprite(kTimeUpFrom.x, kTimeUpFrom.y, kTimeUpFrom.z, kTimeUpTo.x, kTimeUpTo.y,
+                      kTimeUpTo.z, kTimeUpGlide) == 0)
+        ScenePhase = BattlePhase::kLoseFade;
       break;
     case BattlePhase::kLoseFade:
       if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(-2000, 0, kMusicStep) == 0)

@@ -22,6 +22,7 @@ LockShared& Shared() {
 }
 
 constexpr float kMarkInterval = 0.1f;
+constexpr LayoutRect kMark{0, 0, 1.0f, 32, 32, 0};  // moved onto each target when drawn
 
 gfx::Vec3 BoxCentre(const gfx::Vec3& min, const gfx::Vec3& max) {
   return {min.x + (max.x - min.x) * 0.5f, min.y + (max.y - min.y) * 0.5f,
@@ -54,7 +55,7 @@ Result LockList::LoadSharedResources() {
   LockGauge::Load();
   s.gauge = std::make_unique<LockGauge>();
   s.area->Init(kLockAreaLeft, kLockAreaTop, 1.0f, kLockAreaWidth, kLockAreaHeight, 0, 255, 0);
-  s.mark->Init(0, 0, 1.0f, 32, 32, 0, 255, 0);
+  InitAt(*s.mark, kMark, 255);
   return kOk;
 }
 

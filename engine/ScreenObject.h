@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LayoutRect.h"
 #include "engine/Stopwatch.h"
 #include "platform/GfxTypes.h"
 #include "platform/Result.h"
@@ -61,6 +62,11 @@ class ScreenObject {
   std::array<Stopwatch, 10> timers;
   std::array<std::int32_t, 10> flags{};
 };
+
+// Init at a named place, the flag 0.
+inline Result InitAt(ScreenObject& object, const LayoutRect& r, int alpha) {
+  return object.Init(r.x, r.y, r.z, r.w, r.h, r.d, alpha, 0);
+}
 
 // The four corners of a screen quad (top-left, top-right, bottom-right,
 // bottom-left), rhw 1, one colour.

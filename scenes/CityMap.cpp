@@ -21,7 +21,6 @@ enum CityPhase {
 
 constexpr int kBlinkTimer = 0;
 constexpr int kMenuTimer = 1;  // menu keys; a held cancel repeats at this pace
-constexpr int kFadeTimer = 7;
 constexpr float kBlinkInterval = 0.03f;
 constexpr float kMenuInterval = 0.1f;
 constexpr int kFadeStep = 5;

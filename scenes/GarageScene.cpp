@@ -35,6 +35,7 @@ enum GaragePhase {
 };
 
 constexpr int kFadeStep = 5;
+constexpr LayoutRect kButtonSprite{0, 0, 1.0f, 0, 0, 0};  // placed and sized per button when drawn
 
 bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
@@ -128,7 +129,7 @@ Result App::StartGarageScene() {
   g.sortieList[liveGame.sortieTank->id] = sortie;
   g.currentSortie.SelectFirst(g.sortieList);
 
-  g.buttonSprite->Init(0, 0, 1.0f, 0, 0, 0, 255, 0);
+  InitAt(*g.buttonSprite, kButtonSprite, 255);
   g.buttonSprite->SetAlpha(0);
   g.pilotModel->alpha = 0;
   g.partModel->alpha = 0;
@@ -287,7 +288,7 @@ int App::StepGarageFade(int target, int fadeIn, int step) {
         if (messageWindow) messageWindow->AddAlphaAll(delta);
         if (pointerSprite) pointerSprite->AddAlpha(delta);
       }};
-  return fade.Step(sceneTimers[G::kFadeTimer], target, fadeIn, step);
+  return fade.Step(sceneTimers[kFadeTimer], target, fadeIn, step);
 }
 
 Result App::RenderGarageScene() {

@@ -17,7 +17,6 @@ struct GarageSceneState {
 
   static constexpr int kMenuTimer = 1;
   static constexpr int kPauseTimer = 2;
-  static constexpr int kFadeTimer = 7;
   static constexpr float kPause = 2.0f;  // after a change, before going on
 
   MenuButtonMap mainButtons;      // "装備変更", "出撃者変更", "外に出る"

@@ -9,6 +9,9 @@
 // (0); otherwise, each time `timer` shows `interval`, every object moves by
 // `step` toward the target and the timer restarts (1 either way).
 // A scene names what it fades: the lead alpha, how to set all, how to add.
+// Every scene paces its fade on the same scene timer.
+inline constexpr int kFadeTimer = 7;
+
 struct SceneFade {
   std::function<int()> leadAlpha;
   std::function<void(int)> setAll;

@@ -37,9 +37,9 @@ enum ShopPhase {
 enum class Shop { Customize, Parts };
 
 constexpr int kMenuTimer = 1;
-constexpr int kFadeTimer = 7;
 constexpr int kFadeStep = 5;
 constexpr int kMusicStep = 50;
+constexpr LayoutRect kPriceDigits{270, 320, 1.0f, 20, 15, 0};  // the asked price, inside the message frame
 
 const char kYes[] = "はい";
 const char kNo[] = "いいえ";
@@ -208,7 +208,7 @@ Result StartShop(App& app, Shop kind) {
   s.partModel->alpha = 0;
   s.buttonSprite->SetAlpha(0);
   s.sceneCamera->view = math::LookAtLH({0, 0, -5}, {0, 0, 0}, {0, 1, 0});
-  if (app.moneyDisplay) app.moneyDisplay->Init(270, 320, 1.0f, 20, 15, 0, 0, 0);
+  if (app.moneyDisplay) InitAt(*app.moneyDisplay, kPriceDigits, 0);
 
   // Rather than show a grid with holes, leave when a model is missing.
   const std::vector<std::string> missing = MissingModels(*s.partModel, ModelsOf(app, kind));

@@ -17,7 +17,6 @@ namespace {
 enum StoryPhase { kStart = 0, kFadeIn = 1, kScript = 2, kFadeOut = 3, kToTitle = 4 };
 
 constexpr int kKeyTimer = 1;  // decide is looked at once per 0.1 s; held, it repeats
-constexpr int kFadeTimer = 7;
 constexpr float kKeyInterval = 0.1f;
 constexpr int kFadeStep = 5;
 constexpr float kTurnPerStep = 2.0f;  // degrees of yaw

@@ -16,11 +16,11 @@ enum TitlePhase { kFadeIn = 0, kPressKey = 1, kMenu = 2, kToCityMap = 3, kToProl
 
 constexpr int kBlinkTimer = 0;  // the label's and the cursor's blink
 constexpr int kMenuTimer = 1;   // menu keys; a held key repeats at this pace
-constexpr int kFadeTimer = 7;
 constexpr float kBlinkInterval = 0.03f;
 constexpr float kMenuInterval = 0.1f;
 constexpr float kFadeInterval = 0.03f;
 constexpr int kFadeStep = 5;
+constexpr LayoutRect kPicture{90, 100, 0.9f, 630, 100, 0};
 
 
 }  // namespace
@@ -37,7 +37,7 @@ Result App::LoadTitleScene() {
 }
 
 Result App::StartTitleScene() {
-  title.picture->Init(90, 100, 0.9f, 630, 100, 0, 0, 0);
+  InitAt(*title.picture, kPicture, 0);
   title.label->x = 320;
   title.label->y = 480;
   title.label->z = 0;

@@ -70,13 +70,10 @@ Result MessageWindow::SetLayout(const MessageWindowLayout& layout) {
   layout_ = layout;
   if (!bg_) return kOk;  // before Init there is nothing to place
   const int alpha = layout.alpha;
-  auto place = [](Sprite& s, const LayoutRect& r, int a) {
-    s.Init(r.x, r.y, r.z, r.w, r.h, r.d, a, 0);
-  };
-  place(*bg_, layout.background, alpha);
-  place(*portraitFrame_, layout.portraitFrame, alpha);
-  place(*portrait_, layout.portrait, alpha);
-  place(*messageFrame_, layout.messageFrame, alpha);
+  InitAt(*bg_, layout.background, alpha);
+  InitAt(*portraitFrame_, layout.portraitFrame, alpha);
+  InitAt(*portrait_, layout.portrait, alpha);
+  InitAt(*messageFrame_, layout.messageFrame, alpha);
   const LayoutRect& frame = layout.messageFrame;
   pageCursor_->SetFrames({{0, 0, 0.25f, 1}, {0.25f, 0, 0.5f, 1}, {0.5f, 0, 0.75f, 1},
                           {0.75f, 0, 1, 1}},
@@ -88,10 +85,10 @@ Result MessageWindow::SetLayout(const MessageWindowLayout& layout) {
   text_->y = frame.y + 35;
   menuText_->SetColor(255, 255, 255, 255);
   menuText_->SetAlpha(alpha);
-  place(*left_, layout.leftLayer, 255);
-  place(*center_, layout.centerLayer, 255);
-  place(*right_, layout.rightLayer, 255);
-  place(*wideCenter_, layout.wideCenterLayer, 255);
+  InitAt(*left_, layout.leftLayer, 255);
+  InitAt(*center_, layout.centerLayer, 255);
+  InitAt(*right_, layout.rightLayer, 255);
+  InitAt(*wideCenter_, layout.wideCenterLayer, 255);
   return kOk;
 }
 

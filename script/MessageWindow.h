@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/TokenList.h"
+#include "engine/LayoutRect.h"
 #include "engine/Stopwatch.h"
 #include "platform/Result.h"
 #include "script/ScriptCursor.h"
@@ -21,12 +22,6 @@ class SoundEffectManager;
 class Sprite;
 class TextLabel;
 class TokenFile;
-
-// One rectangle of the message window's layout: position, depth, size and a
-// second depth.
-struct LayoutRect {
-  float x = 0, y = 0, z = 0, w = 0, h = 0, d = 0;
-};
 
 // The rectangles the App hands the message window at every scene start.
 struct MessageWindowLayout {
