@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/PartSections.h"
 #include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 #include "data/TokenFile.h"
@@ -15,41 +16,44 @@ namespace {
 const char kMark[] = "／／";
 const char kMoneyKey[] = "所持金";
 
-struct Section {
-  const char* header;
-  const char* end;
-  const char* category;
-};
-const Section kPartSections[] = {
-    {"／／武器", "／／武器終わり", kCategoryWeapon},
-    {"／／ボディ", "／／ボディ終わり", kCategoryBody},
-    {"／／キャタピラ", "／／キャタピラ終わり", kCategoryCaterpillar},
-};
-
 bool TakeInt32(TokenCursor& c, std::int64_t& scratch, std::int32_t& field) {
   if (!c.TakeInt(scratch)) return false;
   field = SaturateToInt32(scratch);
   return true;
 }
 
-}  // namespace
+// The save sections in their order; each reads its part of `game`. Numbers
+// that are no number stand for the scratch's previous value.
+struct SaveReader {
+  TokenCursor& c;
+  GameRecord& game;
+  SaveScratch& scratch;
+  ReadReport& report;
 
-bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecord& game,
-                   SaveScratch& scratch, ReadReport& report) {
-  TokenCursor c(tokens);
-  std::int64_t& n = scratch.integer;
+  bool SaveTime();
+  bool StageProgressSection();
+  bool OneTank(TankRecord& tank);
+  bool FriendlyTanks();
+  bool OwnedParts(const PartsMaster& master);
+  bool Money();
+  void EquipOwnedParts();
+};
 
-  // 1. Save time.
-  if (c.TakeIf("セーブ日時")) {
-    std::tm& t = game.saveTime;
-    int* fields[] = {&t.tm_year, &t.tm_wday, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec};
-    for (int* f : fields) {
-      if (!c.TakeInt(n)) return Fail(report, c, "the save time is cut short");
-      *f = SaturateToInt32(n);
-    }
+// 1. Save time.
+bool SaveReader::SaveTime() {
+  if (!c.TakeIf("セーブ日時")) return true;
+  std::tm& t = game.saveTime;
+  int* fields[] = {&t.tm_year, &t.tm_wday, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec};
+  for (int* f : fields) {
+    if (!c.TakeInt(scratch.integer)) return Fail(report, c, "the save time is cut short");
+    *f = SaturateToInt32(scratch.integer);
   }
+  return true;
+}
 
-  // 2. Progress per place.
+// 2. Progress per place.
+bool SaveReader::StageProgressSection() {
+  std::int64_t& n = scratch.integer;
   if (!c.TakeIf("／／ステージ情報")) return Fail(report, c, "／／ステージ情報 expected");
   while (!c.TakeIf("／／ステージ情報終わり")) {
     std::string place;
@@ -63,8 +67,41 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       return Fail(report, c, "the stage section ends before ／／ステージ情報終わり");
     game.stages.emplace(place, progress);  // the first entry of a place wins
   }
+  return true;
+}
 
-  // 3. Friendly tanks.
+// One tank's keys up to its closing mark.
+bool SaveReader::OneTank(TankRecord& tank) {
+  std::int64_t& n = scratch.integer;
+  bool havePilot = false, haveType = false;
+  for (;;) {
+    if (c.AtEnd()) return Fail(report, c, "a tank record has no closing ／／");
+    if (c.TakeIf(kMark)) break;
+    std::string key, ignored;
+    c.Take(key);
+    bool ok = true;
+    if (key == "操縦者名") {
+      if (!TakeName(c, tank.pilotName, report, key)) return false;
+      havePilot = true;
+    } else if (key == "操縦者名ローマ字") ok = c.Take(ignored);
+    else if (key == "タンクタイプ") {
+      if (!TakeName(c, tank.tankType, report, key)) return false;
+      haveType = true;
+    }
+    else if (key == "キャラＩＤ") ok = TakeInt32(c, n, tank.id);
+    else if (key == "出撃フラグ") ok = TakeInt32(c, n, tank.sortie);
+    else if (key == "最大ＨＰ") ok = TakeInt32(c, n, tank.maxHp);
+    else if (key == "ＨＰ") ok = TakeInt32(c, n, tank.hp);
+    else if (key == "最大ＣＰ") ok = TakeInt32(c, n, tank.maxCp);
+    else if (key == "ＣＰ") ok = TakeInt32(c, n, tank.cp);
+    if (!ok) return Fail(report, c, key + " has no value");
+  }
+  if (!havePilot || !haveType) return Fail(report, c, "a tank record without 操縦者名 or タンクタイプ");
+  return true;
+}
+
+// 3. Friendly tanks.
+bool SaveReader::FriendlyTanks() {
   if (!c.TakeIf("／／味方タンク情報")) return Fail(report, c, "／／味方タンク情報 expected");
   while (!c.TakeIf("／／味方タンク情報終わり")) {
     if (c.AtEnd()) return Fail(report, c, "the tank section ends before ／／味方タンク情報終わり");
@@ -73,64 +110,32 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       continue;
     }
     auto tank = std::make_unique<TankRecord>();
-    bool havePilot = false, haveType = false;
-    for (;;) {
-      if (c.AtEnd()) return Fail(report, c, "a tank record has no closing ／／");
-      if (c.TakeIf(kMark)) break;
-      std::string key, ignored;
-      c.Take(key);
-      bool ok = true;
-      if (key == "操縦者名") {
-        if (!TakeName(c, tank->pilotName, report, key)) return false;
-        havePilot = true;
-      } else if (key == "操縦者名ローマ字") ok = c.Take(ignored);
-      else if (key == "タンクタイプ") {
-        if (!TakeName(c, tank->tankType, report, key)) return false;
-        haveType = true;
-      }
-      else if (key == "キャラＩＤ") ok = TakeInt32(c, n, tank->id);
-      else if (key == "出撃フラグ") ok = TakeInt32(c, n, tank->sortie);
-      else if (key == "最大ＨＰ") ok = TakeInt32(c, n, tank->maxHp);
-      else if (key == "ＨＰ") ok = TakeInt32(c, n, tank->hp);
-      else if (key == "最大ＣＰ") ok = TakeInt32(c, n, tank->maxCp);
-      else if (key == "ＣＰ") ok = TakeInt32(c, n, tank->cp);
-      if (!ok) return Fail(report, c, key + " has no value");
-    }
-    if (!havePilot || !haveType) return Fail(report, c, "a tank record without 操縦者名 or タンクタイプ");
+    if (!OneTank(*tank)) return false;
     const std::string pilot = tank->pilotName;
     if (!game.AddTank(std::move(tank)))
       return Fail(report, c, "a second tank with the pilot name " + pilot + " or its キャラＩＤ");
   }
+  return true;
+}
 
-  // 4. Owned parts.
-  if (!c.TakeIf("／／所持パーツ情報")) return Fail(report, c, "／／所持パーツ情報 expected");
-  while (!c.TakeIf("／／所持パーツ情報終わり")) {
-    if (c.AtEnd()) return Fail(report, c, "the parts section ends before ／／所持パーツ情報終わり");
-    const Section* section = nullptr;
-    for (const Section& s : kPartSections)
-      if (c.TakeIf(s.header)) {
-        section = &s;
-        break;  // one header only: the next token may be another header
-      }
-    if (!section) {
-      c.Skip();
-      continue;
-    }
-    while (!c.TakeIf(section->end)) {
-      std::string name, owner;
-      if (!c.Take(name)) return Fail(report, c, std::string("no ") + section->end);
-      const PartRecord* m = master.Find(section->category, name);
-      if (!m) return Fail(report, c, "the part " + name + " is not in the parts master");
-      auto part = std::make_unique<PartRecord>(*m);
-      if (!TakeInt32(c, n, part->level) || !c.Take(owner))
-        return Fail(report, c, "the part entry of " + name + " is cut short");
-      ClampReadLevel(*part, report);
-      part->owner = game.tanksByPilot.count(owner) ? owner : std::string(kNobody);
-      game.AddPart(std::move(part));
-    }
-  }
+// 4. Owned parts: a level and an owner after each name; an owner who is no
+// pilot of the save means nobody.
+bool SaveReader::OwnedParts(const PartsMaster& master) {
+  const PartEntryReader entry = [this](TokenCursor& at, std::unique_ptr<PartRecord> part, ReadReport& r) {
+    std::string owner;
+    if (!TakeInt32(at, scratch.integer, part->level) || !at.Take(owner))
+      return Fail(r, at, "the part entry of " + part->name + " is cut short");
+    ClampReadLevel(*part, r);
+    part->owner = game.tanksByPilot.count(owner) ? owner : std::string(kNobody);
+    game.AddPart(std::move(part));
+    return true;
+  };
+  return ReadPartSections(c, master, "／／所持パーツ情報", "／／所持パーツ情報終わり",
+                          "the parts section ends before ／／所持パーツ情報終わり", entry, report);
+}
 
-  // 5. Money.
+// 5. Money, read as the nearest of 0 and the limit when outside them.
+bool SaveReader::Money() {
   if (!c.TakeIf(kMoneyKey)) return Fail(report, c, "所持金 expected");
   if (!c.TakeInt(scratch.money)) return Fail(report, c, "所持金 has no value");
   std::int64_t money = scratch.money;
@@ -141,8 +146,11 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
     money = mended;
   }
   game.money = static_cast<std::int32_t>(money);
+  return true;
+}
 
-  // 6. Equip: per category in name order; a later part replaces an earlier one.
+// 6. Equip: per category in name order; a later part replaces an earlier one.
+void SaveReader::EquipOwnedParts() {
   struct Slot {
     PartsByName* table;
     PartRecord* TankRecord::*member;
@@ -157,6 +165,18 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
       if (it != game.tanksByPilot.end()) it->second->*s.member = part;
     }
   }
+}
+
+}  // namespace
+
+bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecord& game,
+                   SaveScratch& scratch, ReadReport& report) {
+  TokenCursor c(tokens);
+  SaveReader read{c, game, scratch, report};
+  if (!read.SaveTime() || !read.StageProgressSection() || !read.FriendlyTanks() ||
+      !read.OwnedParts(master) || !read.Money())
+    return false;
+  read.EquipOwnedParts();
   game.holdsGame = 1;
   game.sortieTank = nullptr;
   return true;

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "data/DataReaders.h"
+#include "data/PartSections.h"
 #include "data/ReaderSupport.h"
 #include "data/TokenCursor.h"
 
@@ -17,18 +18,16 @@ bool HasRoute(const std::string& tankType) {
   return tankType.find("RootTracer") != std::string::npos || tankType.find("Hornet1") != std::string::npos;
 }
 
+// A category's table in the stage and its slot on a tank.
 struct PartSection {
-  const char* header;
-  const char* end;
   const char* category;
   PartsByName StageRecord::*table;
   PartRecord* TankRecord::*slot;
 };
 const PartSection kSections[] = {
-    {"／／武器", "／／武器終わり", kCategoryWeapon, &StageRecord::weaponsByName, &TankRecord::weapon},
-    {"／／ボディ", "／／ボディ終わり", kCategoryBody, &StageRecord::bodiesByName, &TankRecord::body},
-    {"／／キャタピラ", "／／キャタピラ終わり", kCategoryCaterpillar, &StageRecord::caterpillarsByName,
-     &TankRecord::caterpillar},
+    {kCategoryWeapon, &StageRecord::weaponsByName, &TankRecord::weapon},
+    {kCategoryBody, &StageRecord::bodiesByName, &TankRecord::body},
+    {kCategoryCaterpillar, &StageRecord::caterpillarsByName, &TankRecord::caterpillar},
 };
 
 bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript, ReadReport& report) {
@@ -139,36 +138,24 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
   return true;
 }
 
+// A level after each name, and the owner only when it names an enemy of
+// this stage.
 bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stage, ReadReport& report) {
-  if (!c.TakeIf("／／敵所持パーツ情報")) return Fail(report, c, "／／敵所持パーツ情報 expected");
-  while (!c.TakeIf("／／敵所持パーツ情報終わり")) {
-    if (c.AtEnd()) return Fail(report, c, "the file ends before ／／敵所持パーツ情報終わり");
-    const PartSection* section = nullptr;
+  const PartEntryReader entry = [&stage](TokenCursor& at, std::unique_ptr<PartRecord> part, ReadReport& r) {
+    if (!at.TakeInt(part->level)) return Fail(r, at, "the part entry of " + part->name + " is cut short");
+    ClampReadLevel(*part, r);
+    if (!at.AtEnd() && stage.enemies.count(at.Peek())) at.Take(part->owner);
+    else part->owner = kNobody;
     for (const PartSection& s : kSections)
-      if (c.TakeIf(s.header)) {
-        section = &s;
-        break;  // one header only: the next token may be another header
+      if (part->category == s.category) {
+        PartRecord* p = part.release();
+        (stage.*(s.table)).emplace(p->name, p);
+        break;
       }
-    if (!section) {
-      c.Skip();
-      continue;
-    }
-    while (!c.TakeIf(section->end)) {
-      std::string name;
-      if (!c.Take(name)) return Fail(report, c, std::string("no ") + section->end);
-      const PartRecord* m = master.Find(section->category, name);
-      if (!m) return Fail(report, c, "the part " + name + " is not in the parts master");
-      auto part = std::make_unique<PartRecord>(*m);
-      if (!c.TakeInt(part->level)) return Fail(report, c, "the part entry of " + name + " is cut short");
-      ClampReadLevel(*part, report);
-      // The owner is there only when it names an enemy of this stage.
-      if (!c.AtEnd() && stage.enemies.count(c.Peek())) c.Take(part->owner);
-      else part->owner = kNobody;
-      PartRecord* p = part.release();
-      (stage.*(section->table)).emplace(p->name, p);
-    }
-  }
-  return true;
+    return true;
+  };
+  return ReadPartSections(c, master, "／／敵所持パーツ情報", "／／敵所持パーツ情報終わり",
+                          "the file ends before ／／敵所持パーツ情報終わり", entry, report);
 }
 
 }  // namespace
