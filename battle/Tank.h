@@ -78,8 +78,6 @@ class Tank {
   const math::Quaternion& GetOrientation() const { return orientation; }
   const gfx::Vec3& GetVelocity() const { return velocity; }
   std::vector<TargetKey> GetLockKeys() const { return lockList.GetKeys(); }
-  std::string GetWeaponKind() const { return weaponKind; }
-  int GetFirePower() const { return firePower; }
   TargetKey Key() const { return key_; }
   Weapon* GetWeapon() { return weapon.get(); }
   bool HasCommand(std::int32_t kind) const { return model.HasCommand(kind) != 0; }

@@ -50,8 +50,6 @@ class TokenFile {
   // Whether every token of the list would read back as itself.
   bool CanWrite(const TokenList& tokens) const;
 
-  int Encrypted() const { return encrypted; }
-
   // What a token file may cost. The game's largest file is a few KB and a
   // long campaign's parts master some hundred KB; past these a file is
   // damaged, and would only take memory (a token costs some 40 bytes).

@@ -61,22 +61,6 @@ Matrix4 RotationYawPitchRoll(float yaw, float pitch, float roll) {
   return Multiply(Multiply(RotationZ(roll), RotationX(pitch)), RotationY(yaw));
 }
 
-Matrix4 RotationAxis(const Vec3& axis, float a) {
-  const Vec3 n = Normalize(axis);
-  const float c = std::cos(a), s = std::sin(a), t = 1 - c;
-  Matrix4 r;
-  r.m[0][0] = t * n.x * n.x + c;
-  r.m[0][1] = t * n.x * n.y + s * n.z;
-  r.m[0][2] = t * n.x * n.z - s * n.y;
-  r.m[1][0] = t * n.x * n.y - s * n.z;
-  r.m[1][1] = t * n.y * n.y + c;
-  r.m[1][2] = t * n.y * n.z + s * n.x;
-  r.m[2][0] = t * n.x * n.z + s * n.y;
-  r.m[2][1] = t * n.y * n.z - s * n.x;
-  r.m[2][2] = t * n.z * n.z + c;
-  return r;
-}
-
 Matrix4 RotationQuaternion(const Quaternion& q) {
   Matrix4 r;
   const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;

@@ -27,7 +27,6 @@ Matrix4 RotationY(float radians);
 Matrix4 RotationZ(float radians);
 // Roll about Z, then pitch about X, then yaw about Y.
 Matrix4 RotationYawPitchRoll(float yaw, float pitch, float roll);
-Matrix4 RotationAxis(const Vec3& axis, float radians);
 Matrix4 RotationQuaternion(const Quaternion& q);
 // Scaling, then the rotation, then the translation (no rotation centre).
 Matrix4 AffineTransformation(float scaling, const Quaternion& rotation, const Vec3& translation);

@@ -25,13 +25,13 @@ class Stopwatch {
     return static_cast<float>(ms) * scale_;
   }
 
-  // A one-shot wait: 1 while waiting, 0 once `seconds` have passed since the
-  // first call. One wait is pending for the whole program, not one per
-  // stopwatch; later calls of a pending wait do not look at `seconds`.
   // Whether at least `seconds` have passed since the last restart: the test
   // every paced key, blink and fade makes.
   bool Due(float seconds) { return Elapsed() >= seconds; }
 
+  // A one-shot wait: 1 while waiting, 0 once `seconds` have passed since the
+  // first call. One wait is pending for the whole program, not one per
+  // stopwatch; later calls of a pending wait do not look at `seconds`.
   int WaitOnce(float seconds);
   // Forgets the pending wait (every scene load does, so a wait never leaks
   // from one scene into the next).

@@ -10,6 +10,7 @@
 #include "engine/Math3D.h"
 #include "engine/MeshObject.h"
 #include "scenes/CityMap.h"
+#include "scenes/MenuPace.h"
 #include "scenes/SceneFade.h"
 #include "scenes/StageMenuSet.h"
 
@@ -132,13 +133,8 @@ Result App::StepStageSelectScene() {
       break;
 
     case kMenu: {
-      Stopwatch& blink = sceneTimers[kBlinkTimer];
-      if (blink.Due(kBlinkInterval)) {
-        board.BlinkCursor();
-        blink.Restart();
-      }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!keys.Due(kMenuInterval)) break;
+      if (!BlinkAndKeysDue(board, sceneTimers[kBlinkTimer], kBlinkInterval, keys, kMenuInterval)) break;
       if (InputState[ActionId::Decide]) {
         InputState[ActionId::Decide] = 0;
         const std::string selection = board.GetSelection();

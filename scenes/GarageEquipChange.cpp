@@ -28,7 +28,6 @@ enum EquipPhase {
   kExchangePause = 106,
 };
 
-bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 std::string NameAndLevel(const PartRecord* part) { return part ? PartNameAndLevel(*part) : ""; }
 

@@ -37,7 +37,6 @@ enum GaragePhase {
 constexpr int kFadeStep = 5;
 constexpr LayoutRect kButtonSprite{0, 0, 1.0f, 0, 0, 0};  // placed and sized per button when drawn
 
-bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 void Tell(const std::string& text) {
   std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToUtf8(text).c_str());

@@ -25,6 +25,12 @@ inline bool TakeKey(int& flag) {
   flag = 0;
   return true;
 }
+// The same for an action of the App's input flags (a template only so that
+// this header need not include the App).
+template <class AppT>
+bool Take(AppT& app, int action) {
+  return TakeKey(app.InputState[action]);
+}
 
 // One on-screen button. `label` is the choice it stands for (not drawn).
 struct MenuButton {

@@ -6,6 +6,7 @@
 #include "engine/ActionMap.h"
 #include "engine/AscTime.h"
 #include "engine/PopupMenu.h"
+#include "scenes/MenuPace.h"
 #include "scenes/SaveMenu.h"
 
 namespace {
@@ -71,12 +72,8 @@ Result App::StepSaveMenuScene() {
       break;
 
     case kChoice: {
-      if (fade.Due(kBlinkInterval)) {
-        menu.BlinkCursor();
-        fade.Restart();
-      }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!keys.Due(kMenuInterval)) break;
+      if (!BlinkAndKeysDue(menu, fade, kBlinkInterval, keys, kMenuInterval)) break;
       if (InputState[ActionId::Decide]) {
         // One press, one act: a held decide would open the slot list and
         // then overwrite slot 1 without the player choosing it.

@@ -68,7 +68,6 @@ const ShopWords kPartsWords = {
 
 const ShopWords& WordsOf(Shop kind) { return kind == Shop::Customize ? kCustomizeWords : kPartsWords; }
 
-bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 // A price with an odd number of digits is followed by one blank. Kept on
 // purpose: the shop lines were laid out with it.

@@ -6,6 +6,7 @@
 #include "engine/PopupMenu.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
+#include "scenes/MenuPace.h"
 #include "scenes/SceneFade.h"
 #include "scenes/SlotText.h"
 #include "scenes/TitleScene.h"
@@ -117,13 +118,8 @@ Result App::StepTitleScene() {
     }
 
     case kMenu: {
-      Stopwatch& blink = sceneTimers[kBlinkTimer];
-      if (blink.Due(kBlinkInterval)) {
-        menu.BlinkCursor();
-        blink.Restart();
-      }
       Stopwatch& keys = sceneTimers[kMenuTimer];
-      if (!keys.Due(kMenuInterval)) break;
+      if (!BlinkAndKeysDue(menu, sceneTimers[kBlinkTimer], kBlinkInterval, keys, kMenuInterval)) break;
       // The menu's flags are not cleared, so a held key repeats.
       if (InputState[ActionId::Decide]) {
         const std::string selection = menu.GetSelection();
