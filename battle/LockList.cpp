@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battle/Tank.h"
+#include "engine/Camera.h"
 #include "engine/Math3D.h"
 #include "engine/ScreenObject.h"
 
@@ -84,21 +86,12 @@ int LockList::IsInLockArea(const Viewport& viewport, const gfx::Matrix4& project
              : 0;
 }
 
-void LockList::Add(TargetKey key, const Viewport& viewport, const gfx::Matrix4* projection,
-                   const gfx::Matrix4* view, const gfx::Matrix4* world, const gfx::Vec3* boxMin,
-                   const gfx::Vec3* boxMax, const int* maxHp, const int* hp) {
+void LockList::Add(TargetKey key, const Viewport& viewport) {
   for (const LockTarget& t : targets)
     if (t.key == key) return;
   LockTarget t;
   t.key = key;
   t.viewport = viewport;
-  t.projection = projection;
-  t.view = view;
-  t.world = world;
-  t.boxMin = boxMin;
-  t.boxMax = boxMax;
-  t.maxHp = maxHp;
-  t.hp = hp;
   t.timer.Reset();
   targets.push_back(t);
 }
@@ -114,13 +107,19 @@ std::vector<TargetKey> LockList::GetKeys() const {
 }
 
 Result LockList::Update() {
+  std::erase_if(targets, [](const LockTarget& t) { return Tank::Find(t.key) == nullptr; });
+  const Tank* self = Tank::Find(owner);
+  const Camera* eye = self ? self->camera.get() : nullptr;
   const std::size_t frameCount = std::max<std::size_t>(1, Shared().frames.size());
   for (LockTarget& t : targets) {
     if (t.timer.Elapsed() >= kMarkInterval) {
       t.frame = (t.frame + 1) % frameCount;
       t.timer.Restart();
     }
-    t.screen = ProjectCentre(t.viewport, *t.projection, *t.view, *t.world, *t.boxMin, *t.boxMax);
+    if (!eye) continue;  // a released owner has no camera to see through
+    const MeshObject& model = Tank::Find(t.key)->model;
+    t.screen = ProjectCentre(t.viewport, eye->projection, eye->view, model.objectMatrix,
+                             model.boxMin, model.boxMax);
   }
   return kOk;
 }
@@ -147,9 +146,11 @@ Result LockList::DrawGauges() {
   LockGauge* gauge = Gauge();
   if (!gauge) return kOk;
   for (const LockTarget& t : targets) {
+    const Tank* target = Tank::Find(t.key);
+    if (!target) continue;  // gone since the last update
     gauge->SetPosition(t.screen.x, t.screen.y - 60, t.screen.z);
-    gauge->SetMax(*t.maxHp);
-    gauge->SetValue(*t.hp);
+    gauge->SetMax(target->maxHp);
+    gauge->SetValue(target->hp);
     gauge->SetAlpha(255);
     gauge->Draw();
   }

@@ -19,20 +19,13 @@ using TargetKey = std::uint32_t;
 inline constexpr float kLockAreaLeft = 225, kLockAreaTop = 80;
 inline constexpr float kLockAreaWidth = 350, kLockAreaHeight = 300;
 
+// A target may be deleted while it is locked: a lock holds its key and
+// looks the tank up at every step, and is dropped once the tank is gone.
 struct LockTarget {
   TargetKey key = 0;
   gfx::Vec3 screen;  // the box centre in pixels, z the depth
   gfx::Vec2 markHalfSize{64, 64};
-  // The locking tank's camera and the target's model; the target's tank
-  // takes its key out of every list before it goes.
-  Viewport viewport;
-  const gfx::Matrix4* projection = nullptr;
-  const gfx::Matrix4* view = nullptr;
-  const gfx::Matrix4* world = nullptr;
-  const gfx::Vec3* boxMin = nullptr;
-  const gfx::Vec3* boxMax = nullptr;
-  const int* maxHp = nullptr;
-  const int* hp = nullptr;
+  Viewport viewport;      // the one the lock was made through
   Stopwatch timer;        // paces the mark animation
   std::size_t frame = 0;  // index into the shared mark frames
 };
@@ -48,11 +41,11 @@ class LockList {
   static int IsInLockArea(const Viewport& viewport, const gfx::Matrix4& projection,
                           const gfx::Matrix4& view, const gfx::Matrix4& world,
                           const gfx::Vec3& boxMin, const gfx::Vec3& boxMax);
-  void Add(TargetKey key, const Viewport& viewport, const gfx::Matrix4* projection,
-           const gfx::Matrix4* view, const gfx::Matrix4* world, const gfx::Vec3* boxMin,
-           const gfx::Vec3* boxMax, const int* maxHp, const int* hp);
+  void Add(TargetKey key, const Viewport& viewport);
   void Remove(TargetKey key);
   std::vector<TargetKey> GetKeys() const;
+  // Drops the locks whose tank is gone, then steps every mark and projects
+  // its target's box centre through the owner's camera.
   Result Update();
   Result DrawArea();
   Result DrawMarks();
@@ -67,6 +60,7 @@ class LockList {
   static class LockGauge* Gauge();
 
   std::vector<LockTarget> targets;
+  TargetKey owner = 0;  // the locking tank, whose camera the locks are seen through
 };
 
 // The small HP bar drawn above each locked target: a 104 x 16 frame with a

@@ -52,13 +52,14 @@ Tank::Tank(float radius)
   TankRegistry& r = Registry();
   key_ = r.next++;
   r.tanks[key_] = this;
+  lockList.owner = key_;
 }
 
 Tank::~Tank() {
   Release();
   TankRegistry& r = Registry();
   r.tanks.erase(key_);
-  // No list may keep pointers into a tank that is gone.
+  // Every list lets go at once, so no one counts or fires at a lock on it.
   for (auto& [key, tank] : r.tanks) tank->lockList.Remove(key_);
 }
 
@@ -318,9 +319,7 @@ void Tank::TrackTarget(Tank& other, const Viewport& viewport) {
   if (!camera) return;
   if (LockList::IsInLockArea(viewport, camera->projection, camera->view, other.model.objectMatrix,
                              other.model.boxMin, other.model.boxMax))
-    lockList.Add(other.Key(), viewport, &camera->projection, &camera->view,
-                 &other.model.objectMatrix, &other.model.boxMin, &other.model.boxMax,
-                 &other.maxHp, &other.hp);
+    lockList.Add(other.Key(), viewport);
   else
     lockList.Remove(other.Key());
 }

@@ -148,9 +148,7 @@ TEST_F(EnemyTanksTest, Enemy1HoldsFireOnItsFirstStepOnly) {
   auto enemy = MakeTank("Enemy1");
   enemy->fireRate = 30;
   enemy->targetPoint = kFar;
-  enemy->lockList.Add(player->Key(), Viewport{}, &enemy->camera->projection,
-                      &enemy->camera->view, &player->model.objectMatrix, &player->model.boxMin,
-                      &player->model.boxMax, &player->maxHp, &player->hp);
+  enemy->lockList.Add(player->Key(), Viewport{});
   Step();
   enemy->Move();
   EXPECT_TRUE(enemy->weapon->projectiles.empty());
@@ -183,9 +181,7 @@ TEST_F(EnemyTanksTest, DegenerateAimsAndEmptyRoutesKeepTheTankWhole) {
   auto noRoute = MakeTank("RootTracer2");
   auto player = MakeTank();
   noRoute->fireRate = 30;
-  noRoute->lockList.Add(player->Key(), Viewport{}, &noRoute->camera->projection,
-                        &noRoute->camera->view, &player->model.objectMatrix,
-                        &player->model.boxMin, &player->model.boxMax, &player->maxHp, &player->hp);
+  noRoute->lockList.Add(player->Key(), Viewport{});
   for (Tank* t : {onRoute.get(), above.get(), noRoute.get()}) {
     for (int i = 0; i < 5; ++i) {
       Step();

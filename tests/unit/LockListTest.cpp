@@ -61,6 +61,31 @@ TEST_F(LockListTest, ThePlayerLocksAnEnemyAheadAndLetsItGoWhenItLeaves) {
   EXPECT_TRUE(player->lockList.targets.empty());
 }
 
+// A target may be deleted while it is locked. A lock that outlived its tank
+// (the tank destroyed and removed between two steps) is dropped at the next
+// update and draws nothing; nothing of the tank is read.
+TEST_F(LockListTest, ALockOnATankThatIsGoneIsDroppedAtTheNextStep) {
+  auto player = MakeTank();
+  auto kept = MakeTank("Enemy1");
+  auto gone = MakeTank("Enemy1");
+  kept->position = {0, 0, 8};
+  gone->position = {0, 0, 9};
+  kept->FinishFrame();
+  gone->FinishFrame();
+  player->TrackTarget(*kept, Viewport{});
+  player->TrackTarget(*gone, Viewport{});
+  ASSERT_EQ(player->lockList.targets.size(), 2u);
+  const TargetKey key = gone->Key();
+  gone.reset();
+  player->lockList.Add(key, Viewport{});  // as a list that missed the removal would hold it
+  ASSERT_EQ(player->lockList.targets.size(), 2u);
+  player->FinishFrame();
+  EXPECT_EQ(player->GetLockKeys(), std::vector<TargetKey>{kept->Key()});
+  const std::size_t before = device.draws.size();
+  player->DrawLockGauges();  // the one left: container and bar
+  EXPECT_EQ(device.draws.size(), before + 2);
+}
+
 TEST_F(LockListTest, TheMarkStepsOneFrameEveryTenthOfASecond) {
   auto player = MakeTank();
   auto enemy = MakeTank("Enemy1");

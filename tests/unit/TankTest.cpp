@@ -224,8 +224,7 @@ TEST_F(TankTest, HomingShotsCostTwoCpPerLockedTarget) {
     for (int i = 0; i < c.targets; ++i) {
       others.push_back(MakeTank("Enemy1"));
       Tank& o = *others.back();
-      t->lockList.Add(o.Key(), Viewport{}, &t->camera->projection, &t->camera->view,
-                      &o.model.objectMatrix, &o.model.boxMin, &o.model.boxMax, &o.maxHp, &o.hp);
+      t->lockList.Add(o.Key(), Viewport{});
     }
     t->cp = c.cp;
     t->fireRate = 30;
@@ -288,9 +287,7 @@ TEST_F(TankTest, EachWeaponPartGetsItsWeaponAndExplosionLife) {
 TEST_F(TankTest, ADeletedTankLeavesNoLockBehind) {
   auto player = MakeTank();
   auto enemy = MakeTank("Enemy1");
-  player->lockList.Add(enemy->Key(), Viewport{}, &player->camera->projection,
-                       &player->camera->view, &enemy->model.objectMatrix, &enemy->model.boxMin,
-                       &enemy->model.boxMax, &enemy->maxHp, &enemy->hp);
+  player->lockList.Add(enemy->Key(), Viewport{});
   const TargetKey key = enemy->Key();
   enemy.reset();
   EXPECT_TRUE(player->lockList.targets.empty());
