@@ -1,21 +1,8 @@
 #include "data/Records.h"
 
-#include <set>
-#include <unordered_map>
 #include <utility>
 
 namespace {
-
-template <class Table>
-void Collect(const Table& table, std::set<typename Table::mapped_type>& into) {
-  for (const auto& [key, record] : table)
-    if (record) into.insert(record);
-}
-
-template <class Record>
-void DeleteAll(const std::set<Record*>& records) {
-  for (Record* r : records) delete r;
-}
 
 template <class Table, class Map>
 void CopyTable(const Table& from, Table& to, const Map& clones) {
@@ -34,41 +21,117 @@ Ptr Relink(const Map& clones, Ptr p) {
 
 }  // namespace
 
+std::optional<PartCategory> CategoryOf(std::string_view word) {
+  if (word == kCategoryWeapon) return PartCategory::Weapon;
+  if (word == kCategoryBody) return PartCategory::Body;
+  if (word == kCategoryCaterpillar) return PartCategory::Caterpillar;
+  return std::nullopt;
+}
+
+PartRecord*& TankRecord::Slot(PartCategory category) {
+  switch (category) {
+    case PartCategory::Weapon: return weapon;
+    case PartCategory::Body: return body;
+    case PartCategory::Caterpillar: break;
+  }
+  return caterpillar;
+}
+
+// --- the part tables
+
+PartsByName& PartNameTables::ByName(PartCategory category) {
+  return const_cast<PartsByName&>(std::as_const(*this).ByName(category));
+}
+
+const PartsByName& PartNameTables::ByName(PartCategory category) const {
+  switch (category) {
+    case PartCategory::Weapon: return weaponsByName;
+    case PartCategory::Body: return bodiesByName;
+    case PartCategory::Caterpillar: break;
+  }
+  return caterpillarsByName;
+}
+
+PartsByName* PartNameTables::NameTable(const std::string& category) {
+  const auto c = CategoryOf(category);
+  return c ? &ByName(*c) : nullptr;
+}
+
+const PartsByName* PartNameTables::NameTable(const std::string& category) const {
+  const auto c = CategoryOf(category);
+  return c ? &ByName(*c) : nullptr;
+}
+
+void PartNameTables::ClearNameTables() {
+  for (PartCategory c : kPartCategories) ByName(c).clear();
+}
+
+PartsByPrice& PartTables::ByPrice(PartCategory category) {
+  return const_cast<PartsByPrice&>(std::as_const(*this).ByPrice(category));
+}
+
+const PartsByPrice& PartTables::ByPrice(PartCategory category) const {
+  switch (category) {
+    case PartCategory::Weapon: return weaponsByPrice;
+    case PartCategory::Body: return bodiesByPrice;
+    case PartCategory::Caterpillar: break;
+  }
+  return caterpillarsByPrice;
+}
+
+PartsByPrice* PartTables::PriceTable(const std::string& category) {
+  const auto c = CategoryOf(category);
+  return c ? &ByPrice(*c) : nullptr;
+}
+
+PartRecord* PartTables::File(PartRecord* part) {
+  const auto c = CategoryOf(part->category);
+  if (!c) return nullptr;
+  ByName(*c).emplace(part->name, part);
+  ByPrice(*c).emplace(part->price, part);
+  return part;
+}
+
+void PartTables::ClearTables() {
+  ClearNameTables();
+  for (PartCategory c : kPartCategories) ByPrice(c).clear();
+}
+
+void PartTables::SwapTables(PartTables& o) noexcept {
+  weaponsByName.swap(o.weaponsByName);
+  bodiesByName.swap(o.bodiesByName);
+  caterpillarsByName.swap(o.caterpillarsByName);
+  weaponsByPrice.swap(o.weaponsByPrice);
+  bodiesByPrice.swap(o.bodiesByPrice);
+  caterpillarsByPrice.swap(o.caterpillarsByPrice);
+}
+
 // --- GameRecord
 
-GameRecord::~GameRecord() { Clear(); }
+GameRecord::~GameRecord() = default;
 
+// Every record is copied, then every table is rebuilt in the other's order
+// with the copies, so equal keys keep their order too.
 GameRecord::GameRecord(const GameRecord& other)
-    : holdsGame(other.holdsGame),
+    : PartTables(),
+      holdsGame(other.holdsGame),
       money(other.money),
       saveTime(other.saveTime),
       stages(other.stages) {
-  std::set<PartRecord*> parts;
-  for (auto* t : {&other.weaponsByName, &other.bodiesByName, &other.caterpillarsByName}) Collect(*t, parts);
-  for (auto* t : {&other.weaponsByPrice, &other.bodiesByPrice, &other.caterpillarsByPrice}) Collect(*t, parts);
-  std::set<TankRecord*> tanks;
-  Collect(other.tanksByPilot, tanks);
-  Collect(other.tanksById, tanks);
-
-  std::unordered_map<PartRecord*, PartRecord*> partClones;
-  for (PartRecord* p : parts) partClones.emplace(p, new PartRecord(*p));
-  std::unordered_map<TankRecord*, TankRecord*> tankClones;
-  for (TankRecord* t : tanks) {
-    TankRecord* clone = new TankRecord(*t);
-    clone->weapon = Relink(partClones, t->weapon);
-    clone->body = Relink(partClones, t->body);
-    clone->caterpillar = Relink(partClones, t->caterpillar);
-    tankClones.emplace(t, clone);
+  const auto partClones = parts_.CopyFrom(other.parts_);
+  const auto tankClones = tanks_.CopyFrom(other.tanks_);
+  for (const auto& [from, clone] : tankClones) {
+    clone->weapon = Relink(partClones, from->weapon);
+    clone->body = Relink(partClones, from->body);
+    clone->caterpillar = Relink(partClones, from->caterpillar);
   }
   CopyTable(other.tanksByPilot, tanksByPilot, tankClones);
   CopyTable(other.tanksById, tanksById, tankClones);
   sortieTank = Relink(tankClones, other.sortieTank);
-  CopyTable(other.weaponsByName, weaponsByName, partClones);
-  CopyTable(other.bodiesByName, bodiesByName, partClones);
-  CopyTable(other.caterpillarsByName, caterpillarsByName, partClones);
-  CopyTable(other.weaponsByPrice, weaponsByPrice, partClones);
-  CopyTable(other.bodiesByPrice, bodiesByPrice, partClones);
-  CopyTable(other.caterpillarsByPrice, caterpillarsByPrice, partClones);
+  for (PartCategory c : kPartCategories) {
+    CopyTable(other.ByName(c), ByName(c), partClones);
+    CopyTable(other.ByPrice(c), ByPrice(c), partClones);
+  }
 }
 
 GameRecord& GameRecord::operator=(const GameRecord& other) {
@@ -97,56 +160,25 @@ void GameRecord::Swap(GameRecord& o) noexcept {
   tanksByPilot.swap(o.tanksByPilot);
   tanksById.swap(o.tanksById);
   std::swap(sortieTank, o.sortieTank);
-  weaponsByName.swap(o.weaponsByName);
-  bodiesByName.swap(o.bodiesByName);
-  caterpillarsByName.swap(o.caterpillarsByName);
-  weaponsByPrice.swap(o.weaponsByPrice);
-  bodiesByPrice.swap(o.bodiesByPrice);
-  caterpillarsByPrice.swap(o.caterpillarsByPrice);
-}
-
-PartsByName* GameRecord::NameTable(const std::string& category) {
-  if (category == kCategoryWeapon) return &weaponsByName;
-  if (category == kCategoryBody) return &bodiesByName;
-  if (category == kCategoryCaterpillar) return &caterpillarsByName;
-  return nullptr;
-}
-
-PartsByPrice* GameRecord::PriceTable(const std::string& category) {
-  if (category == kCategoryWeapon) return &weaponsByPrice;
-  if (category == kCategoryBody) return &bodiesByPrice;
-  if (category == kCategoryCaterpillar) return &caterpillarsByPrice;
-  return nullptr;
+  SwapTables(o);
+  parts_.Swap(o.parts_);
+  tanks_.Swap(o.tanks_);
 }
 
 PartRecord* GameRecord::AddPart(std::unique_ptr<PartRecord> part) {
-  if (!part) return nullptr;
-  PartsByName* byName = NameTable(part->category);
-  PartsByPrice* byPrice = PriceTable(part->category);
-  if (!byName || !byPrice) return nullptr;
-  PartRecord* p = part.release();
-  byName->emplace(p->name, p);
-  byPrice->emplace(p->price, p);
-  return p;
+  if (!part || !CategoryOf(part->category)) return nullptr;
+  return File(parts_.Keep(std::move(part)));
 }
 
 TankRecord* GameRecord::AddTank(std::unique_ptr<TankRecord> tank) {
   if (!tank || tanksByPilot.count(tank->pilotName) || tanksById.count(tank->id)) return nullptr;
-  TankRecord* t = tank.release();
+  TankRecord* t = tanks_.Keep(std::move(tank));
   tanksByPilot.emplace(t->pilotName, t);
   tanksById.emplace(t->id, t);
   return t;
 }
 
 void GameRecord::Clear() {
-  std::set<PartRecord*> parts;
-  for (auto* t : {&weaponsByName, &bodiesByName, &caterpillarsByName}) Collect(*t, parts);
-  for (auto* t : {&weaponsByPrice, &bodiesByPrice, &caterpillarsByPrice}) Collect(*t, parts);
-  std::set<TankRecord*> tanks;
-  Collect(tanksByPilot, tanks);
-  Collect(tanksById, tanks);
-  DeleteAll(parts);
-  DeleteAll(tanks);
   holdsGame = 0;
   money = 0;
   saveTime = std::tm{};
@@ -154,29 +186,35 @@ void GameRecord::Clear() {
   tanksByPilot.clear();
   tanksById.clear();
   sortieTank = nullptr;
-  weaponsByName.clear();
-  bodiesByName.clear();
-  caterpillarsByName.clear();
-  weaponsByPrice.clear();
-  bodiesByPrice.clear();
-  caterpillarsByPrice.clear();
+  ClearTables();
+  parts_.Clear();
+  tanks_.Clear();
 }
 
 // --- StageRecord
 
-StageRecord::~StageRecord() { ClearEnemies(); }
+StageRecord::~StageRecord() = default;
+
+TankRecord* StageRecord::AddEnemy(std::unique_ptr<TankRecord> enemy) {
+  if (!enemy || enemies.count(enemy->pilotName)) return nullptr;
+  TankRecord* t = tanks_.Keep(std::move(enemy));
+  enemies.emplace(t->pilotName, t);
+  return t;
+}
+
+PartRecord* StageRecord::AddPart(std::unique_ptr<PartRecord> part) {
+  const auto c = part ? CategoryOf(part->category) : std::nullopt;
+  if (!c) return nullptr;
+  PartRecord* p = parts_.Keep(std::move(part));
+  ByName(*c).emplace(p->name, p);
+  return p;
+}
 
 void StageRecord::ClearEnemies() {
-  std::set<PartRecord*> parts;
-  for (auto* t : {&weaponsByName, &bodiesByName, &caterpillarsByName}) Collect(*t, parts);
-  std::set<TankRecord*> tanks;
-  Collect(enemies, tanks);
-  DeleteAll(parts);
-  DeleteAll(tanks);
   enemies.clear();
-  weaponsByName.clear();
-  bodiesByName.clear();
-  caterpillarsByName.clear();
+  ClearNameTables();
+  parts_.Clear();
+  tanks_.Clear();
 }
 
 void StageRecord::Clear() {
@@ -214,13 +252,10 @@ bool MakeCombinationKey(const TankRecord& tank, CombinationKey& key) {
 
 // --- PartsMaster
 
-PartsMaster::~PartsMaster() { Clear(); }
+PartsMaster::~PartsMaster() = default;
 
 const PartRecord* PartsMaster::Find(const std::string& category, const std::string& name) const {
-  const PartsByName* table = category == kCategoryWeapon   ? &weaponsByName
-                             : category == kCategoryBody   ? &bodiesByName
-                             : category == kCategoryCaterpillar ? &caterpillarsByName
-                                                           : nullptr;
+  const PartsByName* table = NameTable(category);
   if (!table) return nullptr;
   // find() may return any of equal keys; lower_bound is the first in file order.
   auto it = table->lower_bound(name);
@@ -228,36 +263,12 @@ const PartRecord* PartsMaster::Find(const std::string& category, const std::stri
 }
 
 bool PartsMaster::Add(std::unique_ptr<PartRecord> part) {
-  if (!part) return false;
-  PartsByName* byName = nullptr;
-  PartsByPrice* byPrice = nullptr;
-  if (part->category == kCategoryWeapon) {
-    byName = &weaponsByName;
-    byPrice = &weaponsByPrice;
-  } else if (part->category == kCategoryBody) {
-    byName = &bodiesByName;
-    byPrice = &bodiesByPrice;
-  } else if (part->category == kCategoryCaterpillar) {
-    byName = &caterpillarsByName;
-    byPrice = &caterpillarsByPrice;
-  } else {
-    return false;
-  }
-  PartRecord* p = part.release();
-  byName->emplace(p->name, p);
-  byPrice->emplace(p->price, p);
+  if (!part || !CategoryOf(part->category)) return false;
+  File(parts_.Keep(std::move(part)));
   return true;
 }
 
 void PartsMaster::Clear() {
-  std::set<PartRecord*> parts;
-  for (auto* t : {&weaponsByName, &bodiesByName, &caterpillarsByName}) Collect(*t, parts);
-  for (auto* t : {&weaponsByPrice, &bodiesByPrice, &caterpillarsByPrice}) Collect(*t, parts);
-  DeleteAll(parts);
-  weaponsByName.clear();
-  bodiesByName.clear();
-  caterpillarsByName.clear();
-  weaponsByPrice.clear();
-  bodiesByPrice.clear();
-  caterpillarsByPrice.clear();
+  ClearTables();
+  parts_.Clear();
 }

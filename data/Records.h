@@ -3,7 +3,10 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/GfxTypes.h"
@@ -15,6 +18,14 @@ inline constexpr const char kCategoryWeapon[] = "武器";
 inline constexpr const char kCategoryBody[] = "ボディ";
 inline constexpr const char kCategoryCaterpillar[] = "キャタピラ";
 inline constexpr const char kNobody[] = "Nothing";
+
+// The category a part's word names; the word is what the files and the
+// buttons hold, the enum what the code switches on.
+enum class PartCategory { Weapon, Body, Caterpillar };
+inline constexpr PartCategory kPartCategories[] = {PartCategory::Weapon, PartCategory::Body,
+                                                   PartCategory::Caterpillar};
+// The category of a word, or none for any other word.
+std::optional<PartCategory> CategoryOf(std::string_view word);
 
 // One weapon, body or caterpillar. Owned and enemy parts are copies of their
 // master record with their own level and owner.
@@ -63,6 +74,9 @@ struct TankRecord {
   PartRecord* caterpillar = nullptr;
   float dangerRadius = 10.0f;
   std::vector<gfx::Vec3> route;
+
+  // The slot of a category: weapon, body or caterpillar.
+  PartRecord*& Slot(PartCategory category);
 };
 
 // Progress at one place.
@@ -77,11 +91,60 @@ using PartsByPrice = std::multimap<std::int32_t, PartRecord*>;
 using TanksByPilot = std::map<std::string, TankRecord*>;
 using TanksById = std::map<std::int32_t, TankRecord*>;
 
+// Owns records; the tables of its holder are indexes into it. A record stays
+// until the store is cleared, so a table entry never points to a freed one.
+template <class Record>
+class RecordStore {
+ public:
+  Record* Keep(std::unique_ptr<Record> record) {
+    records_.push_back(std::move(record));
+    return records_.back().get();
+  }
+  void Clear() { records_.clear(); }
+  void Swap(RecordStore& other) noexcept { records_.swap(other.records_); }
+  // Keeps a copy of each of `other`'s records; the map takes each original
+  // to its copy, for the holder to rebuild its tables with.
+  std::unordered_map<const Record*, Record*> CopyFrom(const RecordStore& other) {
+    std::unordered_map<const Record*, Record*> clones;
+    for (const auto& r : other.records_) clones.emplace(r.get(), Keep(std::make_unique<Record>(*r)));
+    return clones;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Record>> records_;
+};
+
+// The by-name tables of the three categories.
+struct PartNameTables {
+  PartsByName weaponsByName, bodiesByName, caterpillarsByName;
+
+  PartsByName& ByName(PartCategory category);
+  const PartsByName& ByName(PartCategory category) const;
+  // The by-name table of a category word, or nullptr.
+  PartsByName* NameTable(const std::string& category);
+  const PartsByName* NameTable(const std::string& category) const;
+  void ClearNameTables();
+};
+
+// The by-name and the by-price tables of the three categories.
+struct PartTables : PartNameTables {
+  PartsByPrice weaponsByPrice, bodiesByPrice, caterpillarsByPrice;
+
+  PartsByPrice& ByPrice(PartCategory category);
+  const PartsByPrice& ByPrice(PartCategory category) const;
+  // The by-price table of a category word, or nullptr.
+  PartsByPrice* PriceTable(const std::string& category);
+  // Files a part under its name and its price; nullptr for an unknown category.
+  PartRecord* File(PartRecord* part);
+  void ClearTables();
+  void SwapTables(PartTables& other) noexcept;
+};
+
 // One game's progress. A GameRecord owns every tank and part its tables point
 // to: a record put into its tables (e.g. a part bought in the shop) is freed
 // with it. Copying clones the tanks and parts and re-links each tank's parts
 // and the sortie tank to the clones, so two records never share a record.
-struct GameRecord {
+struct GameRecord : PartTables {
   GameRecord() = default;
   ~GameRecord();
   GameRecord(const GameRecord& other);
@@ -95,9 +158,6 @@ struct GameRecord {
   // Files a tank under its pilot name and id; nullptr (and the tank freed)
   // when either is taken.
   TankRecord* AddTank(std::unique_ptr<TankRecord> tank);
-  // The by-name and by-price tables of a category, or nullptr.
-  PartsByName* NameTable(const std::string& category);
-  PartsByPrice* PriceTable(const std::string& category);
 
   // Frees every record and empties every field.
   void Clear();
@@ -109,21 +169,28 @@ struct GameRecord {
   TanksByPilot tanksByPilot;
   TanksById tanksById;
   TankRecord* sortieTank = nullptr;
-  PartsByName weaponsByName, bodiesByName, caterpillarsByName;
-  PartsByPrice weaponsByPrice, bodiesByPrice, caterpillarsByPrice;
+  // weaponsByName ... caterpillarsByPrice: the owned parts, from PartTables.
 
  private:
   void Swap(GameRecord& other) noexcept;
+  RecordStore<PartRecord> parts_;
+  RecordStore<TankRecord> tanks_;
 };
 
 // The loaded stage. It owns its enemies and their parts; ClearEnemies (the
 // battle's release) frees them.
-struct StageRecord {
+struct StageRecord : PartNameTables {
   StageRecord() = default;
   ~StageRecord();
   StageRecord(const StageRecord&) = delete;
   StageRecord& operator=(const StageRecord&) = delete;
 
+  // Files an enemy under its pilot name; nullptr (and the tank freed) when
+  // the name is taken.
+  TankRecord* AddEnemy(std::unique_ptr<TankRecord> enemy);
+  // Files an enemy part under its name in its category's table; nullptr (and
+  // the part freed) for an unknown category.
+  PartRecord* AddPart(std::unique_ptr<PartRecord> part);
   void ClearEnemies();
   // Frees every record and gives every field its initial value.
   void Clear();
@@ -141,7 +208,11 @@ struct StageRecord {
   std::vector<std::string> addedPlaces;
   std::string nextCycle;
   TanksByPilot enemies;
-  PartsByName weaponsByName, bodiesByName, caterpillarsByName;
+  // weaponsByName, bodiesByName, caterpillarsByName: the enemies' parts.
+
+ private:
+  RecordStore<PartRecord> parts_;
+  RecordStore<TankRecord> tanks_;
 };
 
 // Key of the combination table: the three parts' names and levels.
@@ -183,7 +254,7 @@ using MapItemTable = std::map<std::int32_t, MapItem>;
 
 // The parts master: every master record, by name and by price per category.
 // It owns the records.
-struct PartsMaster {
+struct PartsMaster : PartTables {
   PartsMaster() = default;
   ~PartsMaster();
   PartsMaster(const PartsMaster&) = delete;
@@ -196,6 +267,6 @@ struct PartsMaster {
   bool Add(std::unique_ptr<PartRecord> part);
   void Clear();
 
-  PartsByName weaponsByName, bodiesByName, caterpillarsByName;
-  PartsByPrice weaponsByPrice, bodiesByPrice, caterpillarsByPrice;
+ private:
+  RecordStore<PartRecord> parts_;
 };

@@ -151,18 +151,11 @@ bool SaveReader::Money() {
 
 // 6. Equip: per category in name order; a later part replaces an earlier one.
 void SaveReader::EquipOwnedParts() {
-  struct Slot {
-    PartsByName* table;
-    PartRecord* TankRecord::*member;
-  };
-  const Slot slots[] = {{&game.weaponsByName, &TankRecord::weapon},
-                        {&game.bodiesByName, &TankRecord::body},
-                        {&game.caterpillarsByName, &TankRecord::caterpillar}};
-  for (const Slot& s : slots) {
-    for (auto& [name, part] : *s.table) {
+  for (PartCategory category : kPartCategories) {
+    for (auto& [name, part] : game.ByName(category)) {
       if (part->owner == kNobody) continue;
       auto it = game.tanksByPilot.find(part->owner);
-      if (it != game.tanksByPilot.end()) it->second->*s.member = part;
+      if (it != game.tanksByPilot.end()) it->second->Slot(category) = part;
     }
   }
 }

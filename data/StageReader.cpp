@@ -18,17 +18,6 @@ bool HasRoute(const std::string& tankType) {
   return tankType.find("RootTracer") != std::string::npos || tankType.find("Hornet1") != std::string::npos;
 }
 
-// A category's table in the stage and its slot on a tank.
-struct PartSection {
-  const char* category;
-  PartsByName StageRecord::*table;
-  PartRecord* TankRecord::*slot;
-};
-const PartSection kSections[] = {
-    {kCategoryWeapon, &StageRecord::weaponsByName, &TankRecord::weapon},
-    {kCategoryBody, &StageRecord::bodiesByName, &TankRecord::body},
-    {kCategoryCaterpillar, &StageRecord::caterpillarsByName, &TankRecord::caterpillar},
-};
 
 bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript, ReadReport& report) {
   if (!c.TakeIf("／／ステージ情報")) return Fail(report, c, "／／ステージ情報 expected");
@@ -134,7 +123,7 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
   const std::string pilot = enemy->pilotName;
   if (havePilot && stage.enemies.count(pilot)) return true;  // a second enemy of a pilot name is dropped
   if (!havePilot || !haveType) return Fail(report, c, "an enemy record without 操縦者名 or タンクタイプ");
-  stage.enemies.emplace(pilot, enemy.release());
+  stage.AddEnemy(std::move(enemy));
   return true;
 }
 
@@ -146,12 +135,7 @@ bool ReadEnemyParts(TokenCursor& c, const PartsMaster& master, StageRecord& stag
     ClampReadLevel(*part, r);
     if (!at.AtEnd() && stage.enemies.count(at.Peek())) at.Take(part->owner);
     else part->owner = kNobody;
-    for (const PartSection& s : kSections)
-      if (part->category == s.category) {
-        PartRecord* p = part.release();
-        (stage.*(s.table)).emplace(p->name, p);
-        break;
-      }
+    stage.AddPart(std::move(part));
     return true;
   };
   return ReadPartSections(c, master, "／／敵所持パーツ情報", "／／敵所持パーツ情報終わり",
@@ -190,10 +174,10 @@ bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRec
   if (!ReadEnemyParts(c, master, stage, report)) return false;
 
   // Equip: per category in name order; a later part replaces an earlier one.
-  for (const PartSection& s : kSections) {
-    for (auto& [name, part] : stage.*(s.table)) {
+  for (PartCategory category : kPartCategories) {
+    for (auto& [name, part] : stage.ByName(category)) {
       auto it = stage.enemies.find(part->owner);
-      if (it != stage.enemies.end()) it->second->*(s.slot) = part;
+      if (it != stage.enemies.end()) it->second->Slot(category) = part;
     }
   }
   for (const auto& [pilot, enemy] : stage.enemies)

@@ -68,13 +68,14 @@ void App::ShowPartStats() {
   const PartRecord& part = *garage.currentGridEntry->part;
   const std::int32_t level = part.level;
   std::string text = "現在のカスタマイズポイント： " + std::to_string(level) + "\n";
-  if (part.category == kCategoryWeapon) {
+  const std::optional<PartCategory> category = CategoryOf(part.category);
+  if (category == PartCategory::Weapon) {
     text += "攻撃力：" + Stars(LevelValue(part.attack, level)) + "\n";
     text += "連射性：" + Stars(LevelValue(part.fireRate, level)) + "\n";
     text += "ホーミング性：" + Stars(LevelValue(part.homing, level)) + "\n";
-  } else if (part.category == kCategoryBody) {
+  } else if (category == PartCategory::Body) {
     text += "耐久値：" + Stars(LevelValue(part.durability, level)) + "\n";
-  } else if (part.category == kCategoryCaterpillar) {
+  } else if (category == PartCategory::Caterpillar) {
     text += "機動力：" + Stars(LevelValue(part.mobility, level)) + "\n";
   }
   if (part.owner != kNobody) text += part.owner + "が装備中\n";

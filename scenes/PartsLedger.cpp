@@ -36,10 +36,8 @@ Payment BuyPart(int& money, const PartRecord& master, GameRecord& game, PartReco
 }
 
 PartRecord** SlotOf(TankRecord& tank, const std::string& category) {
-  if (category == kCategoryWeapon) return &tank.weapon;
-  if (category == kCategoryBody) return &tank.body;
-  if (category == kCategoryCaterpillar) return &tank.caterpillar;
-  return nullptr;
+  const auto c = CategoryOf(category);
+  return c ? &tank.Slot(*c) : nullptr;
 }
 
 TankRecord* CarrierOf(GameRecord& game, const std::string& category, const PartRecord& part) {

@@ -93,11 +93,7 @@ std::vector<PartRecord*> PartsOf(App& app, Shop kind, const std::string& categor
     if (PartsByName* table = app.liveGame.NameTable(category))
       for (auto& [name, part] : *table) parts.push_back(part);
   } else {
-    const PartsByName* table = category == kCategoryWeapon ? &app.masterWeaponsByName
-                               : category == kCategoryBody ? &app.masterBodiesByName
-                               : category == kCategoryCaterpillar ? &app.masterCaterpillarsByName
-                                                                  : nullptr;
-    if (table)
+    if (const PartsByName* table = app.partsMaster.NameTable(category))
       for (auto& [name, part] : *table)
         if (!part->notForSale) parts.push_back(part);
   }

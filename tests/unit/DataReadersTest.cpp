@@ -886,6 +886,31 @@ TEST(GameRecordTest, CopiesOwnTheirTanksAndParts) {
   EXPECT_EQ(live.tanksByPilot.at("カイト")->weapon->name, "ガトリング砲");
 }
 
+// Parts of one name and one price (bought twice, raised apart) keep their
+// filing order in every table of a copy, and each copy's entries are its own.
+TEST(GameRecordTest, ACopyKeepsTheOrderOfEqualKeys) {
+  GameRecord game;
+  for (int level : {3, 1, 2}) {
+    auto part = std::make_unique<PartRecord>(*Master().Find(kCategoryBody, "甲"));
+    part->level = level;
+    game.AddPart(std::move(part));
+  }
+  const GameRecord copy = game;
+  const auto levels = [](const auto& table) {
+    std::vector<int> out;
+    for (const auto& [key, part] : table) out.push_back(part->level);
+    return out;
+  };
+  EXPECT_EQ(levels(copy.bodiesByName), (std::vector<int>{3, 1, 2}));
+  EXPECT_EQ(levels(copy.bodiesByPrice), (std::vector<int>{3, 1, 2}));
+  auto a = copy.bodiesByName.begin();
+  auto b = copy.bodiesByPrice.begin();
+  for (auto it = game.bodiesByName.begin(); it != game.bodiesByName.end(); ++it, ++a, ++b) {
+    EXPECT_NE(a->second, it->second);
+    EXPECT_EQ(a->second, b->second);  // one record, filed in both of the copy's tables
+  }
+}
+
 // --- the App's readers on files
 
 class AppDataTest : public DataFolderTest {

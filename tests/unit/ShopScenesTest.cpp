@@ -265,7 +265,6 @@ TEST_F(ShopTest, AnEmptyGridHasNothingToActOnAndCancelReturns) {
   visit.started = true;
   visit.app.liveGame = visit.app.gameSlots[0];
   for (auto& [pilot, tank] : visit.app.liveGame.tanksByPilot) tank->caterpillar = nullptr;
-  for (auto& [price, part] : visit.app.liveGame.caterpillarsByPrice) delete part;
   visit.app.liveGame.caterpillarsByPrice.clear();
   visit.app.liveGame.caterpillarsByName.clear();
   visit.app.ChangeScene(SceneId::CustomizeShop);
