@@ -12,6 +12,17 @@ void CopyTable(const Table& from, Table& to, const Map& clones) {
   }
 }
 
+// One of three things by category, in the categories' order.
+template <class T>
+T& OfCategory(PartCategory category, T& weapon, T& body, T& caterpillar) {
+  switch (category) {
+    case PartCategory::Weapon: return weapon;
+    case PartCategory::Body: return body;
+    case PartCategory::Caterpillar: break;
+  }
+  return caterpillar;
+}
+
 template <class Map, class Ptr>
 Ptr Relink(const Map& clones, Ptr p) {
   if (!p) return nullptr;
@@ -29,27 +40,17 @@ std::optional<PartCategory> CategoryOf(std::string_view word) {
 }
 
 PartRecord*& TankRecord::Slot(PartCategory category) {
-  switch (category) {
-    case PartCategory::Weapon: return weapon;
-    case PartCategory::Body: return body;
-    case PartCategory::Caterpillar: break;
-  }
-  return caterpillar;
+  return OfCategory(category, weapon, body, caterpillar);
 }
 
 // --- the part tables
 
 PartsByName& PartNameTables::ByName(PartCategory category) {
-  return const_cast<PartsByName&>(std::as_const(*this).ByName(category));
+  return OfCategory(category, weaponsByName, bodiesByName, caterpillarsByName);
 }
 
 const PartsByName& PartNameTables::ByName(PartCategory category) const {
-  switch (category) {
-    case PartCategory::Weapon: return weaponsByName;
-    case PartCategory::Body: return bodiesByName;
-    case PartCategory::Caterpillar: break;
-  }
-  return caterpillarsByName;
+  return OfCategory(category, weaponsByName, bodiesByName, caterpillarsByName);
 }
 
 PartsByName* PartNameTables::NameTable(const std::string& category) {
@@ -67,16 +68,11 @@ void PartNameTables::ClearNameTables() {
 }
 
 PartsByPrice& PartTables::ByPrice(PartCategory category) {
-  return const_cast<PartsByPrice&>(std::as_const(*this).ByPrice(category));
+  return OfCategory(category, weaponsByPrice, bodiesByPrice, caterpillarsByPrice);
 }
 
 const PartsByPrice& PartTables::ByPrice(PartCategory category) const {
-  switch (category) {
-    case PartCategory::Weapon: return weaponsByPrice;
-    case PartCategory::Body: return bodiesByPrice;
-    case PartCategory::Caterpillar: break;
-  }
-  return caterpillarsByPrice;
+  return OfCategory(category, weaponsByPrice, bodiesByPrice, caterpillarsByPrice);
 }
 
 PartsByPrice* PartTables::PriceTable(const std::string& category) {
