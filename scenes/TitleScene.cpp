@@ -170,7 +170,7 @@ Result App::RenderTitleScene() {
   if (!title.picture) return kOk;
   title.picture->Render();
   if (ScenePhase == kPressKey) {
-    title.label->SetText("Push Spase Key!!");
+    title.label->SetText("Push Spase Key!!");  // spelt so on purpose: the title always read so
     title.label->Draw(nullptr);
   } else if (ScenePhase >= kMenu && ScenePhase <= kToPrologue) {
     title.menu->Draw();
