@@ -123,6 +123,8 @@ struct PartNameTables {
   // The by-name table of a category word, or nullptr.
   PartsByName* NameTable(const std::string& category);
   const PartsByName* NameTable(const std::string& category) const;
+
+ protected:
   void ClearNameTables();
 };
 
@@ -134,7 +136,10 @@ struct PartTables : PartNameTables {
   const PartsByPrice& ByPrice(PartCategory category) const;
   // The by-price table of a category word, or nullptr.
   PartsByPrice* PriceTable(const std::string& category);
-  // Files a part under its name and its price; nullptr for an unknown category.
+
+ protected:
+  // Files a part its holder owns under its name and its price; nullptr for
+  // an unknown category.
   PartRecord* File(PartRecord* part);
   void ClearTables();
   void SwapTables(PartTables& other) noexcept;
