@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/DataReaders.h"
 #include "data/Records.h"
 
 namespace {
@@ -112,11 +113,5 @@ bool StagePointsStandOnGround(const StageRecord& stage, const Mesh* mesh, std::s
     }
     return true;
   };
-  if (!check(stage.playerPosition, "the player's 位置")) return false;
-  for (const auto& [pilot, enemy] : stage.enemies) {
-    if (!check(enemy->position, "位置 of the enemy " + pilot)) return false;
-    for (const gfx::Vec3& point : enemy->route)
-      if (!check(point, "a route point of the enemy " + pilot)) return false;
-  }
-  return true;
+  return EveryStagePoint(stage, check);
 }

@@ -57,6 +57,11 @@ bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRec
 // tank that would fall for the whole battle, or stand outside the walls).
 bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelMin,
                                const gfx::Vec3& modelMax, std::string& why);
+// Calls `check` with every tank's start and route point of the stage and the
+// words that name it ("the player's 位置", ...), until one returns false;
+// false then.
+bool EveryStagePoint(const StageRecord& stage,
+                     const std::function<bool(const gfx::Vec3&, const std::string&)>& check);
 
 // What reading a stage records in the live game: the flags telling whether
 // its opening and ending were seen, and the highest stage started.

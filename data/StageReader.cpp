@@ -242,6 +242,11 @@ bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelM
     why = key + " " + text(p) + buf;
     return false;
   };
+  return EveryStagePoint(stage, check);
+}
+
+bool EveryStagePoint(const StageRecord& stage,
+                     const std::function<bool(const gfx::Vec3&, const std::string&)>& check) {
   if (!check(stage.playerPosition, "the player's 位置")) return false;
   for (const auto& [pilot, enemy] : stage.enemies) {
     if (!check(enemy->position, "位置 of the enemy " + pilot)) return false;
