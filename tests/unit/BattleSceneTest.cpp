@@ -676,6 +676,8 @@ TEST_F(BattleSceneTest, StartsAndRoutePointsStandOnTheGround) {
       {"the player on the deck", {-7, 3, 0}, target, "", 3},
       {"the player 5 under the floor", {0, -5, -5}, target,
        "the player's 位置 0 -5 -5 lies under the stage's ground, whose top there is at 0"},
+      {"the player beside the model", {100, 0, -5}, target,
+       "the player's 位置 100 0 -5 has no ground under it in the stage model"},
       {"an enemy inside the wall", {0, 0, -5}, Dummy("壁", 21, 0),
        "位置 of the enemy 壁 21 0 0 lies inside the stage model, whose top there is at 3"},
       {"a route point inside the wall", {0, 0, -5}, walker,
