@@ -653,13 +653,17 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
 // deck 3 up over x -10..-4: a start high above is kept and falls onto the
 // floor; under the floor or inside the wall the stage is refused, naming the
 // file, the tank and the point.
-TEST_F(BattleSceneTest, StartsAndRoutePointsStandOnTheGround) {
+std::string YardModel() {
   content::XMesh yard;
   const int grey = yard.AddMaterial(content::XMaterial::Plain(0.6f, 0.6f, 0.6f));
   yard.AddBox({-60, -1, -60}, {60, 0, 60}, grey);
   yard.AddBox({20, 0, -60}, {22, 3, 60}, grey);
   yard.AddFace({{-10, 3, -10}, {-4, 3, -10}, {-4, 3, 10}, {-10, 3, 10}}, grey, {0, 1, 0});
-  folder.Put("GameData/XFile/Yard.x", yard.Text("Yard"));
+  return yard.Text("Yard");
+}
+
+TEST_F(BattleSceneTest, StartsAndRoutePointsStandOnTheGround) {
+  folder.Put("GameData/XFile/Yard.x", YardModel());
   struct Case {
     const char* what;
     gfx::Vec3 player;
@@ -709,6 +713,29 @@ TEST_F(BattleSceneTest, StartsAndRoutePointsStandOnTheGround) {
     EXPECT_NEAR(TankAt(0).position.y, c.restY, 1e-4f);
     EXPECT_FALSE(TankAt(0).HasCommand(CommandKind::kFall));
   }
+}
+
+// Driven forward in the fight, the player's tank passes under the yard's
+// deck of one face at the floor's height, as it would under a bridge.
+TEST_F(BattleSceneTest, ThePlayerDrivesUnderADeckOfOneFace) {
+  folder.Put("GameData/XFile/Yard.x", YardModel());
+  FixtureStage plan;
+  plan.model = "Yard.x";
+  plan.player = {-7, 0, -20};
+  plan.enemies = {Dummy("的", 40, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Hold(ActionId::MoveForward);
+  bool under = false;
+  for (int i = 0; i < 300 && TankAt(0).position.z < 15; ++i) {
+    Step();
+    const gfx::Vec3& p = TankAt(0).position;
+    under = under || (p.z > -9 && p.z < 9);
+    ASSERT_EQ(p.y, 0.0f) << "step " << i << " at z " << p.z;
+  }
+  EXPECT_TRUE(under);
+  EXPECT_GE(TankAt(0).position.z, 15.0f);
+  EXPECT_NEAR(TankAt(0).position.x, -7.0f, 1e-4f);
 }
 
 // Each enemy aims at the player's position of this step: the player's tank
