@@ -10,6 +10,7 @@
 #include "battle/EnemyTanks.h"
 #include "battle/EnergyGauge.h"
 #include "battle/MoneyItems.h"
+#include "battle/StageGround.h"
 #include "battle/Tank.h"
 #include "data/DataReaders.h"
 #include "engine/MeshObject.h"
@@ -170,6 +171,9 @@ Result App::LoadBattleScene() {
   std::string farOut;
   if (!StagePositionsCanBeFought(stage, b.stageObject->boxMin, b.stageObject->boxMax, farOut))
     return fail(farOut);
+  // A tank that starts under the ground, or drives to a point there, stays
+  // under it all battle.
+  if (!StagePointsStandOnGround(stage, b.stageObject->GetD3DXMesh(), farOut)) return fail(farOut);
 
   b.skyBoard->SetTexture("Skyboard1.bmp");
   b.hpDisplay->SetTexture("Number1.tga");

@@ -90,8 +90,9 @@ FallChange FollowGround(const Mesh* stageMesh, const gfx::Vec3& previous, float 
 // the move, `correction` what every test of the step wrote. When that place
 // lies under the ground (the nearest face above the tank's feet is the top
 // of something: a push up a slope, a fall, a long step), the tank is put onto
-// it if it is at most a climb above its feet (kLand); when more (pushed into
-// a wall, a ledge or a block), it keeps its place from before the move.
+// it if that is less than the up ray's reach above its feet (kLand). When
+// more, inside closed ground (pushed into a wall, a ledge or a block) it keeps
+// its place from before the move; under a deck it stays where it is.
 FallChange SettleOnGround(const Mesh* stageMesh, const gfx::Vec3& previous, const gfx::Vec3& moved,
                           Correction& correction);
 

@@ -12,6 +12,7 @@
 #include "battle/BattleScene.h"
 #include "battle/EnergyGauge.h"
 #include "battle/MoneyItems.h"
+#include "battle/StageGround.h"
 #include "battle/Tank.h"
 #include "data/Records.h"
 #include "engine/ActionMap.h"
@@ -41,18 +42,7 @@ constexpr float kGroundSnap = 0.5f;   // down and up rays: put onto what lies th
 constexpr float kWallReach = 0.7f;    // side rays: a wall this close pushes back
 constexpr float kLowBoxTop = 1.0f;    // a model box whose top is not above this...
 constexpr float kLowSideRise = 0.5f;  // ...casts its side rays this high
-constexpr float kClimb = 1.0f;        // the most a tank put under the ground is lifted onto it
-
-// Every hit of one ray, nearest first.
-using HitTable = std::multimap<float, MeshHit>;
-
-HitTable CastRay(const Mesh* mesh, const gfx::Vec3& origin, const gfx::Vec3& direction) {
-  std::vector<MeshHit> hits;
-  HitTable table;
-  if (IntersectMesh(mesh, origin, direction, hits))
-    for (const MeshHit& hit : hits) table.emplace(hit.distance, hit);
-  return table;
-}
+constexpr float kClimb = kGroundSnap;  // the most a tank put under the ground is lifted: as the up ray
 
 // The nearest hit farther than `above` (or at it when `orAt`); false when none.
 bool Nearest(const HitTable& table, float above, bool orAt, float& distance) {
@@ -61,24 +51,6 @@ bool Nearest(const HitTable& table, float above, bool orAt, float& distance) {
       distance = d;
       return true;
     }
-  }
-  return false;
-}
-
-// The nearest face straight above `feet`, when it faces up: the top of
-// something the point is inside of, or under (a floor seen from below, a
-// slope, a block). A face that looks down is a ceiling's underside, with
-// free room under it. The face's side comes from its vertex normals.
-bool TopAbove(const Mesh* mesh, const gfx::Vec3& feet, float& distance) {
-  for (const auto& [d, hit] : CastRay(mesh, feet, {0, 1, 0})) {
-    if (!(d > 0)) continue;
-    const auto& v = mesh->Vertices();
-    const auto& i = mesh->Indices();
-    const float n0 = v[i[hit.faceIndex * 3]].ny, n1 = v[i[hit.faceIndex * 3 + 1]].ny,
-                n2 = v[i[hit.faceIndex * 3 + 2]].ny;
-    if (!(n0 + hit.u * (n1 - n0) + hit.v * (n2 - n0) > 0)) return false;
-    distance = d;
-    return true;
   }
   return false;
 }
@@ -128,13 +100,13 @@ FallChange SettleOnGround(const Mesh* stageMesh, const gfx::Vec3& previous, cons
   const gfx::Vec3 end = correction.AppliedTo(moved);
   float d = 0;
   if (!TopAbove(stageMesh, end, d)) return FallChange::kNone;
-  if (d <= kClimb) {
+  if (d < kClimb) {
     correction.y = end.y + d;
     return FallChange::kLand;
   }
-  // Put into a wall, a ledge or a block: the tank keeps its place from
-  // before the move.
-  correction.SetAll(previous);
+  // Under a deck there is room to drive; put into a wall, a ledge or a
+  // block, the tank keeps its place from before the move.
+  if (InsideGround(stageMesh, end)) correction.SetAll(previous);
   return FallChange::kNone;
 }
 

@@ -51,11 +51,17 @@ bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRec
                     std::string& eventScript, ReadReport& report);
 // Whether every position of the stage lies where it can be fought: each
 // tank's start and route point within twice the reach of the stage model
-// (its box, placed at its 位置 and turned any way) and 100 more. False, with
-// `why` naming the key, for a position beyond it (a tank that would float or
-// fall for the whole battle, or stand outside the walls).
+// (its box, placed at its 位置 and turned any way) and 100 more across and
+// below, and up to that much above the reach (a tank there falls onto the
+// model). False, with `why` naming the key, for a position beyond it (a
+// tank that would fall for the whole battle, or stand outside the walls).
 bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelMin,
                                const gfx::Vec3& modelMax, std::string& why);
+// Calls `check` with every tank's start and route point of the stage and the
+// words that name it ("the player's 位置", ...), until one returns false;
+// false then.
+bool EveryStagePoint(const StageRecord& stage,
+                     const std::function<bool(const gfx::Vec3&, const std::string&)>& check);
 
 // What reading a stage records in the live game: the flags telling whether
 // its opening and ending were seen, and the highest stage started.

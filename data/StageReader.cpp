@@ -203,13 +203,21 @@ bool StagePositionsCanBeFought(const StageRecord& stage, const gfx::Vec3& modelM
   };
   const auto check = [&](const gfx::Vec3& p, const std::string& key) {
     const double d = length(double{p.x} - at.x, double{p.y} - at.y, double{p.z} - at.z);
-    if (std::isfinite(d) && d <= allowed) return true;
+    const double across = length(double{p.x} - at.x, 0, double{p.z} - at.z);
+    const double up = double{p.y} - at.y;
+    // High above the model is as good as on it: the tank falls there.
+    if (std::isfinite(d) && across <= allowed && up >= -allowed && up <= reach + allowed) return true;
     char buf[160];
     std::snprintf(buf, sizeof buf, " lies %g from the stage model at 位置 %s, which reaches no further than %g",
                   d, text(at).c_str(), reach);
     why = key + " " + text(p) + buf;
     return false;
   };
+  return EveryStagePoint(stage, check);
+}
+
+bool EveryStagePoint(const StageRecord& stage,
+                     const std::function<bool(const gfx::Vec3&, const std::string&)>& check) {
   if (!check(stage.playerPosition, "the player's 位置")) return false;
   for (const auto& [pilot, enemy] : stage.enemies) {
     if (!check(enemy->position, "位置 of the enemy " + pilot)) return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -12,22 +13,40 @@
 
 namespace {
 
+// Faces of a fixture mesh, each a quad with its normal (out of what it
+// bounds; the settling tells a top from an underside by it).
+struct Faces {
+  std::vector<gfx::MeshVertex> v;
+  std::vector<std::uint32_t> i;
+  void Quad(gfx::Vec3 a, gfx::Vec3 b, gfx::Vec3 c, gfx::Vec3 d, gfx::Vec3 n) {
+    const std::uint32_t base = static_cast<std::uint32_t>(v.size());
+    for (const gfx::Vec3& p : {a, b, c, d}) v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0, 0});
+    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) i.push_back(base + k);
+  }
+  // A closed box, every face looking out.
+  void Box(gfx::Vec3 l, gfx::Vec3 h) {
+    Quad({l.x, h.y, l.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, l.z}, {0, 1, 0});
+    Quad({l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}, {l.x, l.y, h.z}, {0, -1, 0});
+    Quad({l.x, l.y, l.z}, {l.x, h.y, l.z}, {l.x, h.y, h.z}, {l.x, l.y, h.z}, {-1, 0, 0});
+    Quad({h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z}, {1, 0, 0});
+    Quad({l.x, l.y, l.z}, {l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, l.y, l.z}, {0, 0, -1});
+    Quad({l.x, l.y, h.z}, {l.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z}, {0, 0, 1});
+  }
+  std::unique_ptr<Mesh> Make() {
+    const std::uint32_t count = static_cast<std::uint32_t>(i.size());
+    return std::make_unique<Mesh>(nullptr, std::move(v), std::move(i),
+                                  std::vector<MeshSubset>{{0, count}});
+  }
+};
+
 // A floor at y = 0 from -10 to 10, a ceiling at y = 3 over x 4..6, and a wall
 // at x = 8 (a quad in the plane x = 8, y 0..5): enough to show each ray.
 std::unique_ptr<Mesh> FloorCeilingWall() {
-  std::vector<gfx::MeshVertex> v;
-  std::vector<std::uint32_t> i;
-  auto quad = [&](gfx::Vec3 a, gfx::Vec3 b, gfx::Vec3 c, gfx::Vec3 d) {
-    const std::uint32_t base = static_cast<std::uint32_t>(v.size());
-    for (const gfx::Vec3& p : {a, b, c, d}) v.push_back({p.x, p.y, p.z, 0, 1, 0, 0, 0});
-    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) i.push_back(base + k);
-  };
-  quad({-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10});
-  quad({4, 3, -10}, {4, 3, 10}, {6, 3, 10}, {6, 3, -10});
-  quad({8, 0, -10}, {8, 5, -10}, {8, 5, 10}, {8, 0, 10});
-  const std::uint32_t count = static_cast<std::uint32_t>(i.size());
-  return std::make_unique<Mesh>(nullptr, std::move(v), std::move(i),
-                                std::vector<MeshSubset>{{0, count}});
+  Faces f;
+  f.Quad({-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}, {0, 1, 0});
+  f.Quad({4, 3, -10}, {4, 3, 10}, {6, 3, 10}, {6, 3, -10}, {0, 1, 0});
+  f.Quad({8, 0, -10}, {8, 5, -10}, {8, 5, 10}, {8, 0, 10}, {0, 1, 0});
+  return f.Make();
 }
 
 // The components a ground test wrote; nullopt where it wrote none.
@@ -96,25 +115,15 @@ TEST(BattleGroundTest, NoStageMeshGivesNoHits) {
 }
 
 // A floor at y = 0 over -10..10, a slope rising from x 0 (y 0) to x 4
-// (y 2), a block 2 high over x -6..-4, and a roof at y 3 over x 6..8 (its
+// (y 2), a closed block 2 high over x -6..-4, and a roof at y 3 over x 6..8 (its
 // face looking down). Each face's normal points out of what it bounds.
 std::unique_ptr<Mesh> FloorSlopeBlockRoof() {
-  std::vector<gfx::MeshVertex> v;
-  std::vector<std::uint32_t> i;
-  auto quad = [&](gfx::Vec3 a, gfx::Vec3 b, gfx::Vec3 c, gfx::Vec3 d, gfx::Vec3 n) {
-    const std::uint32_t base = static_cast<std::uint32_t>(v.size());
-    for (const gfx::Vec3& p : {a, b, c, d}) v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0, 0});
-    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) i.push_back(base + k);
-  };
-  quad({-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}, {0, 1, 0});
-  quad({0, 0, -10}, {0, 0, 10}, {4, 2, 10}, {4, 2, -10}, {-0.45f, 0.9f, 0});
-  quad({-6, 2, -10}, {-6, 2, 10}, {-4, 2, 10}, {-4, 2, -10}, {0, 1, 0});   // the block's top
-  quad({-6, 0, -10}, {-6, 2, -10}, {-6, 2, 10}, {-6, 0, 10}, {-1, 0, 0});  // and its sides
-  quad({-4, 0, -10}, {-4, 2, -10}, {-4, 2, 10}, {-4, 0, 10}, {1, 0, 0});
-  quad({6, 3, -10}, {6, 3, 10}, {8, 3, 10}, {8, 3, -10}, {0, -1, 0});
-  const std::uint32_t count = static_cast<std::uint32_t>(i.size());
-  return std::make_unique<Mesh>(nullptr, std::move(v), std::move(i),
-                                std::vector<MeshSubset>{{0, count}});
+  Faces f;
+  f.Quad({-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}, {0, 1, 0});
+  f.Quad({0, 0, -10}, {0, 0, 10}, {4, 2, 10}, {4, 2, -10}, {-0.45f, 0.9f, 0});
+  f.Box({-6, 0, -10}, {-4, 2, 10});
+  f.Quad({6, 3, -10}, {6, 3, 10}, {8, 3, 10}, {8, 3, -10}, {0, -1, 0});
+  return f.Make();
 }
 
 struct SettleCase {
@@ -149,6 +158,137 @@ TEST(BattleGroundTest, NoTankEndsTheStepUnderTheGround) {
     correction.y = c.before.y;
     correction.z = c.before.z;
     EXPECT_EQ(SettleOnGround(mesh.get(), c.previous, c.moved, correction), c.fall);
+    ExpectWritten(correction, c.after);
+  }
+}
+
+// What stands over the floor at 0 (-20..20) in the drive and climb fixtures,
+// over x -5..5 and z 0..10 (the blocks over x 2..4).
+enum class Over { kDeck, kDoubledDeck, kClosedDeck, kBlock, kRampToDeck };
+
+std::unique_ptr<Mesh> FloorWith(Over what, float y0, float y1 = 0) {
+  Faces f;
+  f.Quad({-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}, {0, 1, 0});
+  switch (what) {
+    case Over::kDeck:  // one face looking up: a bridge's deck
+      f.Quad({-5, y0, 0}, {-5, y0, 10}, {5, y0, 10}, {5, y0, 0}, {0, 1, 0});
+      break;
+    case Over::kDoubledDeck:  // two faces back to back, its top listed first
+      f.Quad({-5, y0, 0}, {-5, y0, 10}, {5, y0, 10}, {5, y0, 0}, {0, 1, 0});
+      f.Quad({-5, y0, 0}, {5, y0, 0}, {5, y0, 10}, {-5, y0, 10}, {0, -1, 0});
+      break;
+    case Over::kClosedDeck: f.Box({-5, y0, 0}, {5, y1, 10}); break;
+    case Over::kBlock: f.Box({2, 0, -10}, {4, y0, 10}); break;
+    case Over::kRampToDeck:  // rising along +x to a deck box, open at its high end
+      f.Box({4, 0, -10}, {8, y0, 10});
+      f.Quad({0, 0, -10}, {0, 0, 10}, {4, y0, 10}, {4, y0, -10}, {-y0, 4, 0});
+      f.Quad({0, 0, -10}, {4, 0, -10}, {4, y0, -10}, {4, y0, -10}, {0, 0, -1});
+      f.Quad({0, 0, 10}, {4, 0, 10}, {4, y0, 10}, {4, y0, 10}, {0, 0, 1});
+      break;
+  }
+  return f.Make();
+}
+
+// A tank driven straight on, `step` a step, through the fight step's ground
+// rules (the rays from where it stood, then the settling); where it ends and
+// the highest it stood.
+struct Drive {
+  gfx::Vec3 end;
+  float highest = -1000;
+};
+
+Drive DriveStraight(const Mesh* mesh, gfx::Vec3 at, gfx::Vec3 step, int steps, float boxTop) {
+  Drive drive;
+  for (int n = 0; n < steps; ++n) {
+    const gfx::Vec3 moved{at.x + step.x, at.y + step.y, at.z + step.z};
+    Correction correction;
+    FollowGround(mesh, at, moved.y, {-1, 0, -1.5f}, {1, boxTop, 1.5f}, correction);
+    SettleOnGround(mesh, at, moved, correction);
+    at = correction.AppliedTo(moved);
+    drive.highest = std::max(drive.highest, at.y);
+  }
+  drive.end = at;
+  return drive;
+}
+
+struct DriveCase {
+  const char* what;
+  Over over;
+  float y0, y1;
+  float startZ;
+  float boxTop;  // 1.2 casts the side rays 0.6 up, 2 casts them 1 up
+  float endZ, highest;
+};
+
+// Driving along z at 0.3 a step for 60 steps: under a deck that the rays do
+// not reach the tank drives on at 0, whether it comes from outside or starts
+// under it; a block higher than the up ray lifts is not climbed.
+TEST(BattleGroundTest, TanksDriveUnderDecksAndClimbNoHigherThanTheUpRay) {
+  const DriveCase cases[] = {
+      {"a one-faced deck 3 up, approached", Over::kDeck, 3, 0, -6, 1.2f, 12, 0},
+      {"a one-faced deck 3 up, started under", Over::kDeck, 3, 0, 5, 1.2f, 23, 0},
+      {"a one-faced deck 0.8 up, approached", Over::kDeck, 0.8f, 0, -6, 1.2f, 12, 0},
+      {"a one-faced deck 0.8 up, started under", Over::kDeck, 0.8f, 0, 5, 1.2f, 23, 0},
+      {"a doubled deck 3 up, approached", Over::kDoubledDeck, 3, 0, -6, 1.2f, 12, 0},
+      {"a doubled deck 3 up, started under", Over::kDoubledDeck, 3, 0, 5, 1.2f, 23, 0},
+      {"a closed deck 2..2.5, approached", Over::kClosedDeck, 2, 2.5f, -6, 1.2f, 12, 0},
+  };
+  for (const DriveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto mesh = FloorWith(c.over, c.y0, c.y1);
+    const Drive d = DriveStraight(mesh.get(), {0, 0, c.startZ}, {0, 0, 0.3f}, 60, c.boxTop);
+    EXPECT_NEAR(d.end.z, c.endZ, 1e-3f);
+    EXPECT_EQ(d.end.y, 0.0f);
+    EXPECT_EQ(d.highest, c.highest);
+  }
+}
+
+// A tall tank's side rays (1 up) pass over a low block, so its feet enter
+// the block: one under the up ray's 0.5 is climbed and driven over, one
+// higher stops the tank at its side.
+TEST(BattleGroundTest, ATallTankClimbsOnlyABlockTheUpRayWouldLift) {
+  const struct {
+    float height;
+    float endX, highest;
+  } cases[] = {{0.4f, 8, 0.4f}, {0.7f, 1.75f, 0}, {0.9f, 1.75f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    const auto mesh = FloorWith(Over::kBlock, c.height);
+    const Drive d = DriveStraight(mesh.get(), {-2, 0, 0}, {0.25f, 0, 0}, 40, 2);
+    EXPECT_NEAR(d.end.x, c.endX, 1e-3f);
+    EXPECT_NEAR(d.highest, c.highest, 1e-5f);
+  }
+}
+
+// A tank pushed 1 into something (another tank's push, written as its
+// correction's x): lifted onto what is less than the up ray's 0.5 above its
+// feet, held where it stood before the move when inside anything higher.
+TEST(BattleGroundTest, APushIntoGroundLiftsLessThanTheUpRaysReach) {
+  struct Case {
+    const char* what;
+    Over over;
+    float y0, y1;
+    FallChange fall;
+    Written after;
+  };
+  const Case cases[] = {
+      {"a block 0.3 high", Over::kBlock, 0.3f, 0, FallChange::kLand, {3, 0.3f, {}}},
+      {"a block 0.45 high", Over::kBlock, 0.45f, 0, FallChange::kLand, {3, 0.45f, {}}},
+      {"a block 0.5 high", Over::kBlock, 0.5f, 0, FallChange::kNone, {1, 0, 0}},
+      {"a block 0.7 high", Over::kBlock, 0.7f, 0, FallChange::kNone, {1, 0, 0}},
+      {"a block 2 high", Over::kBlock, 2, 0, FallChange::kNone, {1, 0, 0}},
+      // Walled in on three sides, the deck's side the fourth.
+      {"a ramp up to a deck, 1.5 under it", Over::kRampToDeck, 2, 0, FallChange::kNone, {1, 0, 0}},
+      // Its underside is nearest: room under it, nothing lifts the tank through it.
+      {"a closed deck 0.1..0.3 up", Over::kClosedDeck, 0.1f, 0.3f, FallChange::kNone, {3, {}, {}}},
+      {"a one-faced deck 0.8 up", Over::kDeck, 0.8f, 0, FallChange::kNone, {3, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto mesh = FloorWith(c.over, c.y0, c.y1);
+    Correction correction;
+    correction.x = 3;
+    EXPECT_EQ(SettleOnGround(mesh.get(), {1, 0, 0}, {1.2f, 0, 0.2f}, correction), c.fall);
     ExpectWritten(correction, c.after);
   }
 }

@@ -648,6 +648,96 @@ TEST_F(BattleSceneTest, FailedLoadsReturnToTheCityMap) {
   }
 }
 
+// Every start and route point stands on or above the model's ground. On a
+// floor slab (its top at 0) with a closed wall over x 20..22 and a one-faced
+// deck 3 up over x -10..-4: a start high above is kept and falls onto the
+// floor; under the floor or inside the wall the stage is refused, naming the
+// file, the tank and the point.
+std::string YardModel() {
+  content::XMesh yard;
+  const int grey = yard.AddMaterial(content::XMaterial::Plain(0.6f, 0.6f, 0.6f));
+  yard.AddBox({-60, -1, -60}, {60, 0, 60}, grey);
+  yard.AddBox({20, 0, -60}, {22, 3, 60}, grey);
+  yard.AddFace({{-10, 3, -10}, {-4, 3, -10}, {-4, 3, 10}, {-10, 3, 10}}, grey, {0, 1, 0});
+  return yard.Text("Yard");
+}
+
+TEST_F(BattleSceneTest, StartsAndRoutePointsStandOnTheGround) {
+  folder.Put("GameData/XFile/Yard.x", YardModel());
+  struct Case {
+    const char* what;
+    gfx::Vec3 player;
+    FixtureEnemy enemy;
+    std::string said;  // empty: the stage is fought
+    float restY = 0;   // where the player then comes to rest
+  };
+  const FixtureEnemy target = Dummy("的", 0, 40);
+  const FixtureEnemy walker{"巡", "RootTracer1", 0, 30, 40, 0, "// 0 0 30  21 0 30 //"};
+  const Case cases[] = {
+      {"the player 300 above the floor", {0, 300, -5}, target, ""},
+      {"the player 0.03 under the floor's top", {0, -0.03f, -5}, target, ""},
+      {"the player under the one-faced deck", {-7, 0, 0}, target, ""},
+      {"the player on the deck", {-7, 3, 0}, target, "", 3},
+      {"the player 5 under the floor", {0, -5, -5}, target,
+       "the player's 位置 0 -5 -5 lies under the stage's ground, whose top there is at 0"},
+      {"the player beside the model", {100, 0, -5}, target,
+       "the player's 位置 100 0 -5 has no ground under it in the stage model"},
+      {"an enemy inside the wall", {0, 0, -5}, Dummy("壁", 21, 0),
+       "位置 of the enemy 壁 21 0 0 lies inside the stage model, whose top there is at 3"},
+      {"a route point inside the wall", {0, 0, -5}, walker,
+       "a route point of the enemy 巡 21 0 30 lies inside the stage model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    FixtureStage plan;
+    plan.model = "Yard.x";
+    plan.player = c.player;
+    plan.enemies = {c.enemy};
+    testing::internal::CaptureStderr();
+    PutStage(plan);
+    ASSERT_EQ(A().Create(), kOk);
+    started = true;
+    A().liveGame = A().gameSlots[0];
+    A().stageFileName = "Test1.stg";
+    A().ChangeScene(SceneId::Battle);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(A().battle.loadFailed, !c.said.empty());
+    if (!c.said.empty()) {
+      EXPECT_NE(err.find("GameData\\Stage\\Test1.stg: " + platform::Cp932ToUtf8(c.said)),
+                std::string::npos) << err;
+      continue;
+    }
+    StepUntil(Ph::kFight);
+    Steps(450);
+    EXPECT_NEAR(TankAt(0).position.y, c.restY, 1e-4f);
+    EXPECT_FALSE(TankAt(0).HasCommand(CommandKind::kFall));
+  }
+}
+
+// Driven forward in the fight, the player's tank passes under the yard's
+// deck of one face at the floor's height, as it would under a bridge.
+TEST_F(BattleSceneTest, ThePlayerDrivesUnderADeckOfOneFace) {
+  folder.Put("GameData/XFile/Yard.x", YardModel());
+  FixtureStage plan;
+  plan.model = "Yard.x";
+  plan.player = {-7, 0, -20};
+  plan.enemies = {Dummy("的", 40, 40)};
+  Enter(plan);
+  StepUntil(Ph::kFight);
+  Hold(ActionId::MoveForward);
+  bool under = false;
+  for (int i = 0; i < 300 && TankAt(0).position.z < 15; ++i) {
+    Step();
+    const gfx::Vec3& p = TankAt(0).position;
+    under = under || (p.z > -9 && p.z < 9);
+    ASSERT_EQ(p.y, 0.0f) << "step " << i << " at z " << p.z;
+  }
+  EXPECT_TRUE(under);
+  EXPECT_GE(TankAt(0).position.z, 15.0f);
+  EXPECT_NEAR(TankAt(0).position.x, -7.0f, 1e-4f);
+}
+
 // Each enemy aims at the player's position of this step: the player's tank
 // moves first, and every later tank is given where it has got to.
 TEST_F(BattleSceneTest, EnemiesAimAtWhereThePlayerHasJustMoved) {

@@ -638,6 +638,43 @@ TEST(StageFileTest, PositionsBeyondTheStageModelAreRefusedNamingTheKey) {
   }
 }
 
+// Above the model a tank falls onto it, so a start may stand up to 134.6
+// above the reach (17.3 for the box 20 on a side); across and below it may
+// not pass 134.6. A model built away from its origin reaches as far as its
+// far side: its own tanks stand on it.
+TEST(StageFileTest, PositionsHighAboveTheModelOrOnAModelAwayFromItsOriginAreFought) {
+  const gfx::Vec3 centred[] = {{-10, -10, -10}, {10, 10, 10}};
+  const gfx::Vec3 away[] = {{1000, 0, -10}, {1040, 10, 10}};
+  const struct {
+    const char* what;
+    const gfx::Vec3* model;
+    gfx::Vec3 player;
+    bool fought;
+  } cases[] = {
+      {"151 above", centred, {0, 151, 0}, true},
+      {"153 above", centred, {0, 153, 0}, false},
+      {"151 above and 134 across", centred, {134, 151, 0}, true},
+      {"134 below", centred, {0, -134, 0}, true},
+      {"135 below", centred, {0, -135, 0}, false},
+      {"on a model 1000 from its origin", away, {1020, 10, 0}, true},
+      {"beside it", away, {1150, 10, 0}, true},
+      {"far beyond it", away, {2300, 10, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageRecord stage;
+    std::string event, why;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(SmallStage(), Master(), stage, event, r)) << r.error;
+    stage.playerPosition = c.player;
+    for (auto& [pilot, enemy] : stage.enemies) {
+      enemy->position = c.player;
+      enemy->route.clear();
+    }
+    EXPECT_EQ(StagePositionsCanBeFought(stage, c.model[0], c.model[1], why), c.fought) << why;
+  }
+}
+
 // --- values a save or a scene could not live with
 
 TokenList Replaced(TokenList t, const std::string& from, const std::string& to) {

@@ -11,6 +11,7 @@
 #include "engine/Mesh.h"
 #include "engine/MeshManager.h"
 #include "engine/MeshObject.h"
+#include "engine/TextureManager.h"
 #include "platform/GamePath.h"
 #include "platform/headless/RecordingDevice.h"
 
@@ -337,6 +338,16 @@ TEST_F(MeshTest, PreloadFillsTheTable) {
   EXPECT_EQ(MeshManager::Find("Panels.x"), r);
   // Names compare byte by byte.
   EXPECT_EQ(MeshManager::Find("panels.x"), nullptr);
+}
+
+// A model's textures count against the texture budget while the model is
+// held, and are given back with it at the scene change.
+TEST_F(MeshTest, ReleasedModelsGiveTheirTexturesBudgetBack) {
+  const std::size_t before = TextureBytesHeld();
+  MeshManager::Preload("Panels.x");
+  EXPECT_EQ(TextureBytesHeld(), before + 2 * 2 * 4);  // the 2 x 2 panel picture
+  MeshManager::ReleaseAll();
+  EXPECT_EQ(TextureBytesHeld(), before);
 }
 
 TEST_F(MeshTest, EachObjectDrawsWithItsOwnAlpha) {

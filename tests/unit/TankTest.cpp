@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "BattleTestSupport.h"
@@ -117,6 +118,35 @@ TEST_F(TankTest, FallingSpeedGrowsWithTheCommandsAgeThroughTheAcceleration) {
   Run(*u);
   EXPECT_FLOAT_EQ(u->velocity.x, 0.1f);
   EXPECT_FLOAT_EQ(u->velocity.z, 0.2f);
+}
+
+// The finish puts the tank where its correction says, component by
+// component: a wall or a push may put it at x or z exactly 0, as a floor
+// puts it at y 0, and an unwritten component leaves the position's.
+TEST_F(TankTest, TheFinishAppliesEachWrittenCorrectionAlsoWhenItIs0) {
+  const struct {
+    const char* what;
+    std::optional<float> x, y, z;
+    gfx::Vec3 end;
+  } cases[] = {
+      {"x 0", 0.0f, {}, {}, {0, 2, 5}},
+      {"z 0", {}, {}, 0.0f, {3, 2, 0}},
+      {"y 0", {}, 0.0f, {}, {3, 0, 5}},
+      {"x 0 and z 0", 0.0f, {}, 0.0f, {0, 2, 0}},
+      {"none", {}, {}, {}, {3, 2, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = MakeTank();
+    t->position = {3, 2, 5};
+    t->correction.x = c.x;
+    t->correction.y = c.y;
+    t->correction.z = c.z;
+    t->FinishFrame();
+    EXPECT_EQ(t->position.x, c.end.x);
+    EXPECT_EQ(t->position.y, c.end.y);
+    EXPECT_EQ(t->position.z, c.end.z);
+  }
 }
 
 TEST_F(TankTest, SpeedLevelSetsTheAcceleration) {

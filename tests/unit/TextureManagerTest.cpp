@@ -175,6 +175,94 @@ TEST_F(TextureManagerTest, HeldTexturesCountAgainstTheBudget) {
   EXPECT_EQ(TextureBytesHeld(), before);
 }
 
+// A device whose textures hold no texels (only their size, which is what the
+// budget counts), with a largest texture of its own.
+class SizedTextureDevice final : public gfx::GraphicsDevice {
+ public:
+  explicit SizedTextureDevice(int maxSide) : maxSide_(maxSide) {}
+  int MaxTextureSize() const override { return maxSide_; }
+  int BackBufferWidth() const override { return 800; }
+  int BackBufferHeight() const override { return 600; }
+  void Clear(std::uint32_t, float) override {}
+  void BeginScene() override {}
+  void EndScene() override {}
+  void Present() override {}
+  std::unique_ptr<gfx::Texture> CreateTexture(int w, int h, const std::uint32_t*) override {
+    return std::make_unique<Sized>(w, h);
+  }
+  std::unique_ptr<gfx::Texture> CreateCompressedTexture(gfx::CompressedFormat, int w, int h,
+                                                        const void*, std::size_t) override {
+    return std::make_unique<Sized>(w, h);
+  }
+  void UpdateTexture(gfx::Texture*, int, int, int, int, const std::uint32_t*) override {}
+  std::unique_ptr<gfx::MeshBuffer> CreateMeshBuffer(const gfx::MeshVertex*, std::size_t,
+                                                    const std::uint32_t*, std::size_t) override {
+    return nullptr;
+  }
+  void DrawScreenQuads(const gfx::ScreenVertex*, int) override {}
+  void DrawWorldQuads(const gfx::WorldVertex*, int) override {}
+  void DrawWorldTriangles(const gfx::WorldVertex*, int) override {}
+  void DrawMesh(gfx::MeshBuffer*, std::uint32_t, std::uint32_t) override {}
+  bool ReadBackBuffer(std::vector<std::uint32_t>&) override { return false; }
+
+ private:
+  struct Sized final : gfx::Texture {
+    Sized(int w, int h) : w(w), h(h) {}
+    int Width() const override { return w; }
+    int Height() const override { return h; }
+    int w, h;
+  };
+  int maxSide_;
+};
+
+// A DXT1 picture of w x h (blocks of 4 x 4 texels, 8 bytes each), all black.
+std::string BlackDxt1(int w, int h) {
+  return imagefiles::Dds(imagefiles::CompressedHeader("DXT1", w, h),
+                         std::string(static_cast<std::size_t>(w / 4) * (h / 4) * 8, '\0'));
+}
+
+// A picture larger than the device's own largest texture is refused, though
+// it is within the game's 4096.
+TEST(TextureLimitsTest, APictureLargerThanTheDevicesLargestTextureIsRefused) {
+  TestGameFolder folder(false);
+  SizedTextureDevice device(256);
+  folder.Put("GameData/Texture/Fits.dds", BlackDxt1(256, 8));
+  folder.Put("GameData/Texture/Wide.dds", BlackDxt1(260, 8));
+  auto fits = LoadTextureFile(device, "GameData\\Texture\\Fits.dds", false);
+  EXPECT_NE(fits, nullptr);
+  ReturnTextureBytes(fits.get());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadTextureFile(device, "GameData\\Texture\\Wide.dds", false), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "it is 260 x 8, larger than the largest texture (256 x 256)"),
+            std::string::npos);
+}
+
+// Once the textures held leave less than a picture needs, it is refused
+// before it is decoded, and the budget is as it was.
+TEST(TextureLimitsTest, APictureThatWouldPassTheBudgetIsRefused) {
+  TestGameFolder folder(false);
+  SizedTextureDevice device(8192);
+  constexpr int kSide = 4096;
+  constexpr std::size_t kFull = std::size_t{kSide} * kSide * 4;  // 64 MB of texels
+  folder.Put("GameData/Texture/Big.dds", BlackDxt1(kSide, kSide));
+  std::vector<std::unique_ptr<gfx::Texture>> held;
+  while (kTextureBudgetBytes - TextureBytesHeld() >= kFull) {
+    held.push_back(LoadTextureFile(device, "GameData\\Texture\\Big.dds", false));
+    ASSERT_NE(held.back(), nullptr);
+  }
+  // One column of blocks more than the budget has left.
+  const std::size_t left = kTextureBudgetBytes - TextureBytesHeld();
+  const int wide = static_cast<int>(left / (std::size_t{kSide} * 4 * 4) + 1) * 4;
+  folder.Put("GameData/Texture/Over.dds", BlackDxt1(wide, kSide));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadTextureFile(device, "GameData\\Texture\\Over.dds", false), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("would take the textures past their budget"),
+            std::string::npos);
+  EXPECT_EQ(TextureBytesHeld(), kTextureBudgetBytes - left);
+  for (const auto& t : held) ReturnTextureBytes(t.get());
+}
+
 TEST_F(TextureManagerTest, UnloadLooksForTheFolderAndSoKeepsTextures) {
   PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
   const RecordedTexture* t = Get("Pic.bmp");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "BattleTestSupport.h"
 #include "engine/Mesh.h"
@@ -137,6 +138,20 @@ TEST_F(WeaponsTest, HitTankCountsOnlyEdgesJustInsideASide) {
     EXPECT_EQ(correction.x.value_or(-1), c.hit ? 0.0f : -1) << c.side;  // held in place, 0 too
     EXPECT_EQ(t->weapon->explosions->puffs.size(), c.hit ? 1u : 0u) << c.side;
   }
+}
+
+// A hit holds the target where it stands after its move, in all three
+// components, whatever the step's earlier tests wrote for it.
+TEST_F(WeaponsTest, AHitHoldsTheTargetsWholePlace) {
+  auto t = MakeTank("", "ミサイル砲");
+  ShootFrom(*t).position = {2 - 0.9f, 2, -3};
+  Correction correction;
+  correction.SetAll({9, 9, 9});
+  t->weapon->HitTank({2, 1.5f, -3}, {1, 1.5f, -4}, {3, 2.7f, -2}, correction, nullptr);
+  ASSERT_TRUE(t->weapon->projectiles.empty());  // it hit
+  EXPECT_EQ(correction.x, std::optional<float>(2.0f));
+  EXPECT_EQ(correction.y, std::optional<float>(1.5f));
+  EXPECT_EQ(correction.z, std::optional<float>(-3.0f));
 }
 
 TEST_F(WeaponsTest, TwoHitsAddUpAndGatlingHitsDoNotExplode) {
