@@ -131,11 +131,12 @@ class SdlAudioTest : public ::testing::Test {
 
   std::unique_ptr<platform::AudioBackend> audio;
   fs::path capture;
+  std::string why;  // the last refusal's reason
 };
 
 TEST_F(SdlAudioTest, CapturedMixHasMusicThenSilenceAfterStop) {
   UseDriver("disk");
-  ASSERT_TRUE(audio->PlayMusic(DemoFile("Music/MIDI/Title.mid")));
+  ASSERT_TRUE(audio->PlayMusic(DemoFile("Music/MIDI/Title.mid"), why));
   ASSERT_TRUE(audio->SetMusicVolume(0));
   EXPECT_TRUE(audio->IsMusicPlaying());
   const auto playing = Capture(300, 1000);
@@ -152,7 +153,7 @@ TEST_F(SdlAudioTest, CapturedMixHasMusicThenSilenceAfterStop) {
 
 TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
   UseDriver("disk");
-  const platform::SoundHandle sine = audio->LoadSound(WriteSineWav(), false);
+  const platform::SoundHandle sine = audio->LoadSound(WriteSineWav(), false, why);
   ASSERT_NE(sine, 0);
   ASSERT_TRUE(audio->PlaySound(sine, SoundPath::Secondary, true));
   const double full = Rms(Capture(300, 400));
@@ -171,7 +172,7 @@ TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
   audio->SetPathVolume(SoundPath::Secondary, 0);
   audio->SetMasterVolume(0);
   audio->StopAllSounds();
-  const platform::SoundHandle decide = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false);
+  const platform::SoundHandle decide = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false, why);
   ASSERT_NE(decide, 0);
   ASSERT_TRUE(audio->PlaySound(decide, SoundPath::Primary, false));
   EXPECT_EQ(audio->CountPlayingSounds(), 1);
@@ -182,8 +183,8 @@ TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
 
 TEST_F(SdlAudioTest, PrimaryReplacesPrimarySecondariesOverlap) {
   UseDriver("dummy");
-  const auto a = audio->LoadSound(DemoFile("Music/SE/DirKey.wav"), false);
-  const auto b = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false);
+  const auto a = audio->LoadSound(DemoFile("Music/SE/DirKey.wav"), false, why);
+  const auto b = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false, why);
   ASSERT_NE(a, 0);
   ASSERT_NE(b, 0);
   EXPECT_TRUE(audio->PlaySound(a, SoundPath::Primary, true));
@@ -198,10 +199,10 @@ TEST_F(SdlAudioTest, PrimaryReplacesPrimarySecondariesOverlap) {
   audio->StopAllSounds();
   EXPECT_EQ(audio->CountPlayingSounds(), 0);
 
-  EXPECT_EQ(audio->LoadSound(TempPath("none.wav"), false), 0);
+  EXPECT_EQ(audio->LoadSound(TempPath("none.wav"), false, why), 0);
   const fs::path text = TempPath("text.wav");
   std::ofstream(text) << "not a sound at all";
-  EXPECT_EQ(audio->LoadSound(text, false), 0);
+  EXPECT_EQ(audio->LoadSound(text, false, why), 0);
   fs::remove(text);
 }
 
@@ -210,7 +211,7 @@ TEST_F(SdlAudioTest, EndOfPieceIsReportedOnceAndStopDropsIt) {
   std::atomic<int> ends{0};
   audio->SetMusicEndCallback([&ends] { ++ends; });
   const fs::path piece = WriteShortMidi();
-  ASSERT_TRUE(audio->PlayMusic(piece));
+  ASSERT_TRUE(audio->PlayMusic(piece, why));
   for (int i = 0; i < 300 && ends == 0; ++i) SleepMs(10);
   ASSERT_EQ(ends, 1);
   SleepMs(200);
@@ -219,21 +220,21 @@ TEST_F(SdlAudioTest, EndOfPieceIsReportedOnceAndStopDropsIt) {
   EXPECT_TRUE(audio->TakeMusicEnd());
   EXPECT_FALSE(audio->TakeMusicEnd());
 
-  ASSERT_TRUE(audio->PlayMusic(piece));
+  ASSERT_TRUE(audio->PlayMusic(piece, why));
   for (int i = 0; i < 300 && ends == 1; ++i) SleepMs(10);
   ASSERT_EQ(ends, 2);
   audio->StopMusic();  // an end not yet taken belongs to the stopped piece
   EXPECT_FALSE(audio->TakeMusicEnd());
 
   audio->SetMusicEndCallback(nullptr);
-  EXPECT_FALSE(audio->PlayMusic(TempPath("none.mid")));
-  EXPECT_FALSE(audio->PlayMusic(DemoFile("Music/SE/DirKey.wav")));  // not MIDI
+  EXPECT_FALSE(audio->PlayMusic(TempPath("none.mid"), why));
+  EXPECT_FALSE(audio->PlayMusic(DemoFile("Music/SE/DirKey.wav"), why));  // not MIDI
   EXPECT_FALSE(audio->IsMusicPlaying());
 }
 
 TEST_F(SdlAudioTest, MidiFileAsAnEffect) {
   UseDriver("dummy");
-  const auto jingle = audio->LoadSound(WriteShortMidi(), true);
+  const auto jingle = audio->LoadSound(WriteShortMidi(), true, why);
   ASSERT_NE(jingle, 0);
   EXPECT_TRUE(audio->PlaySound(jingle, SoundPath::Secondary, false));
   EXPECT_EQ(audio->CountPlayingSounds(), 1);

@@ -1,0 +1,109 @@
+#include "platform/MidiFile.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::uint32_t Be32(const std::string& b, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// One track's events, from `at` to `end`.
+class TrackReader {
+ public:
+  TrackReader(const std::string& b, std::size_t at, std::size_t end) : b_(b), at_(at), end_(end) {}
+
+  bool Read(std::string& problem) {
+    unsigned running = 0;  // the last channel status, for events that leave theirs out
+    while (at_ < end_) {
+      std::uint32_t delta = 0;
+      if (!VarLength(delta)) return Fail(problem, "a delta time runs past its track");
+      if (at_ >= end_) return Fail(problem, "an event runs past its track");
+      unsigned status = Byte();
+      if (status & 0x80) {
+        ++at_;
+      } else if (running == 0) {
+        return Fail(problem, "an event has no status");
+      } else {
+        status = running;
+      }
+      if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+        if (status == 0xFF && at_++ >= end_) return Fail(problem, "a meta event runs past its track");
+        std::uint32_t length = 0;
+        if (!VarLength(length) || length > end_ - at_)
+          return Fail(problem, "an event claims " + std::to_string(length) + " bytes, more than its track holds");
+        at_ += length;
+        continue;
+      }
+      running = status;
+      if (status >= 0xF0) return Fail(problem, "an event has a status no MIDI file holds");
+      const std::size_t data = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+      if (data > end_ - at_) return Fail(problem, "an event runs past its track");
+      at_ += data;
+    }
+    return true;
+  }
+
+ private:
+  unsigned Byte() const { return static_cast<unsigned char>(b_[at_]); }
+  // A variable-length number: at most four bytes of seven bits.
+  bool VarLength(std::uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (at_ >= end_) return false;
+      const unsigned byte = Byte();
+      ++at_;
+      value = value << 7 | (byte & 0x7F);
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  }
+  static bool Fail(std::string& problem, const std::string& what) {
+    problem = what;
+    return false;
+  }
+
+  const std::string& b_;
+  std::size_t at_, end_;
+};
+
+}  // namespace
+
+bool LooksLikeMidi(const std::string& bytes) {
+  return bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0;
+}
+
+bool CheckMidi(const std::string& b, std::string& why) {
+  if (b.size() > kMaxMidiBytes) {
+    why = "is larger than " + std::to_string(kMaxMidiBytes) + " bytes";
+    return false;
+  }
+  if (!LooksLikeMidi(b)) {
+    why = "is not a standard MIDI file";
+    return false;
+  }
+  std::size_t tracks = 0;
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    const std::string id = b.substr(at, 4);
+    const std::size_t length = Be32(b, at + 4), left = b.size() - at - 8;
+    if (length > left) {
+      why = "is damaged (its \"" + id + "\" chunk claims " + std::to_string(length) + " bytes, more than the " +
+            std::to_string(left) + " left in the file)";
+      return false;
+    }
+    std::string problem;
+    if (id == "MTrk" && !TrackReader(b, at + 8, at + 8 + length).Read(problem)) {
+      why = "is damaged (in its track " + std::to_string(tracks + 1) + ", " + problem + ")";
+      return false;
+    }
+    if (id == "MTrk") ++tracks;
+    at += 8 + length;
+  }
+  return true;
+}
+
+}  // namespace platform
