@@ -49,8 +49,13 @@ Result MusicPlayer::Play(const std::string& file) {
     ReportFileProblem(gamePath, "is missing; no music");
     return kFileMissing;
   }
-  const Result found = platform::GameFileExists(gamePath) ? kOk : kFileMissing;
-  if (!g_graph) return found;
+  // A folder or a pipe in its place is said and taken for a missing file: the
+  // old piece plays on.
+  if (const std::string notAFile = platform::NotARegularFile(*path); !notAFile.empty()) {
+    ReportFileProblem(gamePath, notAFile + "; no music");
+    return kFileMissing;
+  }
+  if (!g_graph) return kOk;
   std::string why;
   if (g_graph->PlayMusic(*path, why)) {
     SetVolume(volume_);
@@ -58,7 +63,7 @@ Result MusicPlayer::Play(const std::string& file) {
   } else if (!why.empty()) {
     ReportFileProblem(gamePath, why + "; no music");
   }
-  return found;
+  return kOk;
 }
 
 Result MusicPlayer::Stop() {

@@ -161,6 +161,12 @@ std::string NotAFile(mode_t mode) {
 
 }  // namespace
 
+std::string NotARegularFile(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "is missing" : std::strerror(errno);
+  return S_ISREG(st.st_mode) ? std::string() : NotAFile(st.st_mode);
+}
+
 ReadResult ReadFileUpTo(const fs::path& path, std::size_t maxBytes, std::string& bytes, std::string& why) {
   bytes.clear();
   why.clear();

@@ -48,7 +48,10 @@ enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
 // folder, not a file") and never opened for reading.
 ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
                             std::string& why);
-// The same for a file named by its real path.
+// Why the path is no regular file to read ("is missing", "is a folder, not
+// a file"); empty when it is one.
+std::string NotARegularFile(const std::filesystem::path& path);
+// ReadGameFileUpTo for a file named by its real path.
 ReadResult ReadFileUpTo(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
                         std::string& why);
 

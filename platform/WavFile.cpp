@@ -104,7 +104,7 @@ bool DecodeWav(const std::string& bytes, int rate, std::vector<std::int16_t>& st
     return false;
   }
   std::vector<Uint8> converted(work);
-  std::memcpy(converted.data(), buffer, length);
+  std::copy(buffer, buffer + length, converted.begin());
   SDL_FreeWAV(buffer);
   cvt.buf = converted.data();
   cvt.len = static_cast<int>(length);
@@ -114,7 +114,8 @@ bool DecodeWav(const std::string& bytes, int rate, std::vector<std::int16_t>& st
   }
   const std::size_t out = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
   stereo.resize(out / sizeof(std::int16_t));
-  std::memcpy(stereo.data(), converted.data(), stereo.size() * sizeof(std::int16_t));
+  // No sound at all (an empty data chunk) is not an error here.
+  if (!stereo.empty()) std::memcpy(stereo.data(), converted.data(), stereo.size() * sizeof(std::int16_t));
   return true;
 }
 
