@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ChunkTag.h"
+
 namespace platform {
 namespace {
 
@@ -40,7 +42,7 @@ bool CheckWav(const std::string& b, int rate, std::string& why) {
     const std::string id = b.substr(at, 4);
     const std::size_t length = Le32(b, at + 4), left = b.size() - at - 8;
     if (length > left) {
-      why = "is damaged (its \"" + id + "\" chunk claims " + std::to_string(length) + " bytes, more than the " +
+      why = "is damaged (its \"" + ChunkTag(id) + "\" chunk claims " + std::to_string(length) + " bytes, more than the " +
             std::to_string(left) + " left in the file)";
       return false;
     }

@@ -111,13 +111,24 @@ TEST(MidiFileTest, EveryLengthWithinItsTrack) {
       {"a system-exclusive event claiming 2 MB", Midi(std::string("\x00\xF0\xFF\xFF\x7F", 5)),
        "is damaged (in its track 1, an event claims 2097151 bytes, more than its track holds)"},
       {"a track claiming 2 GB", Midi().substr(0, 18) + std::string("\x7F\xFF\xFF\xFF", 4) + Midi().substr(22),
-       "is damaged (its \"MTrk\" chunk claims 2147483647 bytes, more than the 14 left in the file)"},
+       "is damaged (its track 1 claims 2147483647 bytes, more than the 14 left in the file)"},
+      // The synthesiser repeats a meta status too: this is a second meta
+      // event, of type 0x20, claiming 256 MB.
+      {"running status after a meta event", Midi(std::string("\x00\xFF\x01\x00\x00\x20\xFF\xFF\xFF\x7F", 10)),
+       "is damaged (in its track 1, an event claims 268435455 bytes, more than its track holds)"},
+      // The synthesiser takes the bytes after a chunk that is no track for
+      // more lengths to skip (-8 skipped back for ever).
+      {"a chunk where the track should be",
+       std::string("MThd\0\0\0\6\0\0\0\1\0\x60XTrk\0\0\0\0\xFF\xFF\xFF\xF8", 26),
+       "is damaged (a \"XTrk\" chunk stands where its track 1 should be)"},
+      {"fewer tracks than the header says", Midi().substr(0, 11) + "\x02" + Midi().substr(12),
+       "is damaged (it holds 1 of its 2 tracks)"},
       {"data with no status", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\3\0\x3C\x64", 25),
        "is damaged (in its track 1, an event has no status)"},
       {"a note cut short", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\3\0\x90\x3C", 25),
        "is damaged (in its track 1, an event runs past its track)"},
       {"a delta time of five bytes", Midi(std::string("\xFF\xFF\xFF\xFF\x7F\x90\x3C\x00", 8)),
-       "is damaged (in its track 1, a delta time runs past its track)"},
+       "is damaged (in its track 1, a delta time is cut short or longer than four bytes)"},
       {"no MIDI at all", "RIFF....RMIDdata", "is not a standard MIDI file"},
   };
   for (const Case& c : cases) {
