@@ -15,6 +15,8 @@
 // are included here.
 #include <stb/stb_image.h>
 
+#include "platform/ByteOrder.h"
+
 namespace platform {
 
 namespace {
@@ -48,16 +50,7 @@ struct Check {
   }
 };
 
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 bool StartsWith(const std::string& b, const char* magic, std::size_t n) {
   return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
@@ -233,11 +226,6 @@ void PngFree(png_structp, png_voidp p) { std::free(p); }
 // Chunks the game has no use for: skipped as they are read, never held.
 constexpr png_byte kPngIgnoredChunks[] = "bKGD\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
 
-std::uint32_t Be32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
 
 // Every chunk's length against the bytes that follow it and the chunk limit,
 // before libpng sees a chunk (it takes a length at its word).

@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/ChunkTag.h"
 
 namespace platform {
 namespace {
-
-std::uint32_t Be32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
 
 // One track's events, from `at` to `end`, framed as FluidSynth frames them: a
 // byte below 0x80 repeats the last status, whatever it was (a meta or a

@@ -6,21 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/ChunkTag.h"
 
 namespace platform {
 namespace {
 
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 std::string Mb(std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
