@@ -16,9 +16,11 @@ class TrackReader {
  public:
   TrackReader(const std::string& b, std::size_t at, std::size_t end) : b_(b), at_(at), end_(end) {}
 
-  bool Read(std::string& problem) {
+  // Counts the events into `events` (the synthesiser keeps each in memory).
+  bool Read(std::size_t& events, std::string& problem) {
     unsigned running = 0;
     while (at_ < end_) {
+      if (++events > kMaxMidiEvents) return true;
       std::uint32_t delta = 0;
       if (!VarLength(delta)) return Fail(problem, "a delta time is cut short or longer than four bytes");
       if (at_ >= end_) return Fail(problem, "an event runs past its track");
@@ -101,7 +103,7 @@ bool CheckMidi(const std::string& b, std::string& why) {
   // for a run of lengths to skip, so none may come first.
   const auto* p = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t tracks = p[11] + (std::size_t{p[10]} << 16);
-  std::size_t at = 14;
+  std::size_t at = 14, events = 0;
   for (std::size_t track = 1; track <= tracks; ++track) {
     if (at + 8 > b.size()) {
       why = "is damaged (it holds " + std::to_string(track - 1) + " of its " + std::to_string(tracks) + " tracks)";
@@ -119,8 +121,12 @@ bool CheckMidi(const std::string& b, std::string& why) {
       return false;
     }
     std::string problem;
-    if (!TrackReader(b, at + 8, at + 8 + length).Read(problem)) {
+    if (!TrackReader(b, at + 8, at + 8 + length).Read(events, problem)) {
       why = "is damaged (in its track " + std::to_string(track) + ", " + problem + ")";
+      return false;
+    }
+    if (events > kMaxMidiEvents) {
+      why = "holds more than " + std::to_string(kMaxMidiEvents) + " events; no tune of the game has that many";
       return false;
     }
     at += 8 + length;

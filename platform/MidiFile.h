@@ -10,6 +10,9 @@ namespace platform {
 
 // A MIDI file of the game is some tens of KB; one past this is refused.
 inline constexpr std::size_t kMaxMidiBytes = std::size_t{16} << 20;
+// FluidSynth keeps every event in memory (about 48 bytes each): 16 MB of
+// three-byte notes would cost 270 MB. The demo's tunes have some hundreds.
+inline constexpr std::size_t kMaxMidiEvents = std::size_t{1} << 20;
 
 bool LooksLikeMidi(const std::string& bytes);
 

@@ -97,6 +97,13 @@ std::string Midi(const std::string& extra = "") {
   return m + track;
 }
 
+// Midi() with `notes` more notes by running status, three bytes each.
+std::string ManyNotes(std::size_t notes) {
+  std::string extra;
+  for (std::size_t i = 0; i < notes; ++i) extra += std::string("\x00\x3C\x40", 3);
+  return Midi(extra);
+}
+
 TEST(MidiFileTest, EveryLengthWithinItsTrack) {
   struct Case {
     const char* what;
@@ -130,6 +137,9 @@ TEST(MidiFileTest, EveryLengthWithinItsTrack) {
       {"a delta time of five bytes", Midi(std::string("\xFF\xFF\xFF\xFF\x7F\x90\x3C\x00", 8)),
        "is damaged (in its track 1, a delta time is cut short or longer than four bytes)"},
       {"no MIDI at all", "RIFF....RMIDdata", "is not a standard MIDI file"},
+      {"the most events the game plays", ManyNotes(platform::kMaxMidiEvents - 4), ""},
+      {"one event more", ManyNotes(platform::kMaxMidiEvents - 3),
+       "holds more than 1048576 events; no tune of the game has that many"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
