@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/FileReport.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
@@ -11,9 +12,6 @@ namespace {
 // The process's one music output, shared by every player.
 platform::AudioBackend* g_graph = nullptr;
 
-void Report(const std::string& gamePath, const std::string& why) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(gamePath).c_str(), why.c_str());
-}
 }  // namespace
 
 Result MusicPlayer::InitGraph(platform::AudioBackend* audio, platform::Host* host) {
@@ -45,15 +43,25 @@ Result MusicPlayer::Play(const std::string& file) {
   // piece plays to its end and stops, and asking for it again restarts it.
   if (!file.empty()) currentFile_ = file;
   const std::string gamePath = folder_ + currentFile_;
-  if (!platform::GameFileExists(gamePath)) return kFileMissing;
   const auto path = platform::ResolveExisting(gamePath);
-  if (!path) return kFileMissing;
+  if (!path) {
+    // Said once: asking for the same file again does nothing.
+    ReportFileProblem(gamePath, "is missing; no music");
+    return kFileMissing;
+  }
+  // A folder or a pipe in its place is said and taken for a missing file: the
+  // old piece plays on.
+  if (const std::string notAFile = platform::NotARegularFile(*path); !notAFile.empty()) {
+    ReportFileProblem(gamePath, notAFile + "; no music");
+    return kFileMissing;
+  }
   if (!g_graph) return kOk;
-  if (g_graph->PlayMusic(*path)) {
+  std::string why;
+  if (g_graph->PlayMusic(*path, why)) {
     SetVolume(volume_);
     startedAtMs_ = platform::GetClock().NowMs();
-  } else {
-    Report(gamePath, "cannot be played (not a MIDI file the synthesiser reads); no music");
+  } else if (!why.empty()) {
+    ReportFileProblem(gamePath, why + "; no music");
   }
   return kOk;
 }
@@ -69,7 +77,7 @@ void MusicPlayer::HandleGraphEvents() {
   // A piece that ends as it starts would be restarted many times a second.
   const std::uint64_t played = platform::GetClock().NowMs() - startedAtMs_;
   if (played < kShortestPieceMs) {
-    Report(folder_ + currentFile_, "ends " + std::to_string(played) +
+    ReportFileProblem(folder_ + currentFile_, "ends " + std::to_string(played) +
                                        " ms after it starts (cut short, or no notes); not played again");
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/FileReport.h"
 #include "platform/GamePath.h"
 
 using platform::SoundPath;
@@ -36,11 +37,19 @@ Result SoundEffectManager::Load(const std::string& file, const std::string& alia
   record->midi = midi;
   record->loop = loop;
 
-  const auto path = platform::ResolveExisting(folder_ + file);
-  if (!path) return kFail;
+  const std::string gamePath = folder_ + file;
+  const auto path = platform::ResolveExisting(gamePath);
+  if (!path) {
+    ReportFileProblem(gamePath, "is missing; no sound");
+    return kFail;
+  }
   if (audio_) {
-    record->sound = audio_->LoadSound(*path, midi != 0);
-    if (record->sound == 0) return kFail;
+    std::string why;
+    record->sound = audio_->LoadSound(*path, midi != 0, why);
+    if (record->sound == 0) {
+      ReportFileProblem(gamePath, (why.empty() ? std::string("cannot be loaded") : why) + "; no sound");
+      return kFail;
+    }
   }
   byFile_[file] = record.get();
   byAlias_[alias] = std::move(record);

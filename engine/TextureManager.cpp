@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/FileReport.h"
 #include "engine/MediaFile.h"
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
@@ -37,10 +38,6 @@ std::size_t TexelBytes(const gfx::Texture& t) {
   return static_cast<std::size_t>(t.Width()) * static_cast<std::size_t>(t.Height()) * 4;
 }
 
-void Report(const std::string& gamePath, const std::string& why) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(gamePath).c_str(), why.c_str());
-}
-
 std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std::string& gamePath,
                                           bool colourKey) {
   std::string bytes, why;
@@ -48,10 +45,10 @@ std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std
     case platform::ReadResult::Ok:
       break;
     case platform::ReadResult::Missing:
-      Report(gamePath, "is missing; drawn without its picture");
+      ReportFileProblem(gamePath, "is missing; drawn without its picture");
       return nullptr;
     default:
-      Report(gamePath, why + "; drawn without its picture");
+      ReportFileProblem(gamePath, why + "; drawn without its picture");
       return nullptr;
   }
   platform::ImageLimits limits;
@@ -59,7 +56,7 @@ std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std
   limits.maxBytes = std::min(limits.maxBytes, kTextureBudgetBytes - std::min(kTextureBudgetBytes, g_textureBytes));
   platform::DecodedImage image;
   if (!platform::DecodeImage(bytes, image, limits, &why)) {
-    Report(gamePath, "cannot be decoded: " + why + "; drawn without its picture");
+    ReportFileProblem(gamePath, "cannot be decoded: " + why + "; drawn without its picture");
     return nullptr;
   }
   if (image.compressed) {
@@ -71,7 +68,7 @@ std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std
     // The key needs the texels, and so does a device without S3TC.
     if (!platform::DecodeCompressed(image.format, image.width, image.height,
                                     image.blocks.data(), image.blocks.size(), image.argb)) {
-      Report(gamePath, "cannot be decoded: its compressed blocks are cut short; drawn without its picture");
+      ReportFileProblem(gamePath, "cannot be decoded: its compressed blocks are cut short; drawn without its picture");
       return nullptr;
     }
   }
@@ -80,7 +77,7 @@ std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std
       if (texel == kColourKey) texel = 0;
   }
   auto t = device.CreateTexture(image.width, image.height, image.argb.data());
-  if (!t) Report(gamePath, "cannot be made into a texture by the graphics device; drawn without its picture");
+  if (!t) ReportFileProblem(gamePath, "cannot be made into a texture by the graphics device; drawn without its picture");
   return t;
 }
 

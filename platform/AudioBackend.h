@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -8,6 +10,12 @@ namespace platform {
 // Gain = 10^(v / 2000); -10000 and below are silence.
 inline constexpr int kSilentVolume = -10000;
 float GainFromHundredthsDb(int volume);
+
+// Reads a sound or music file of at most `maxBytes` (a pipe, a device or a
+// folder in its place is never opened for reading); false with the reason
+// in `why` ("is missing", "is larger than ...").
+bool ReadAudioFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
+                   std::string& why);
 
 // A loaded sound; 0 is "none".
 using SoundHandle = int;
@@ -28,8 +36,9 @@ class AudioBackend {
 
   // --- sound effects
   // Loads a WAV file, or a standard MIDI file rendered to a sound when `midi`
-  // is set. 0 when the file cannot be read or decoded.
-  virtual SoundHandle LoadSound(const std::filesystem::path& file, bool midi) = 0;
+  // is set. 0 when the file cannot be read or decoded, with the reason in
+  // `why` ("is a folder, not a file", "is damaged (...)").
+  virtual SoundHandle LoadSound(const std::filesystem::path& file, bool midi, std::string& why) = 0;
   // Stops the sound where it plays and frees it.
   virtual void FreeSound(SoundHandle sound) = 0;
   // Starts the sound from its beginning; `loop` repeats it until stopped.
@@ -44,8 +53,9 @@ class AudioBackend {
 
   // --- music
   // Stops the piece that plays and starts `file` (a standard MIDI file) from
-  // its beginning. False when it cannot be played (music then stays stopped).
-  virtual bool PlayMusic(const std::filesystem::path& file) = 0;
+  // its beginning. False when it cannot be played (music then stays stopped),
+  // with the reason in `why`; empty when music is off altogether.
+  virtual bool PlayMusic(const std::filesystem::path& file, std::string& why) = 0;
   virtual void StopMusic() = 0;
   virtual bool SetMusicVolume(int volume) = 0;
   virtual bool IsMusicPlaying() const = 0;

@@ -148,25 +148,54 @@ bool ReadGameFile(const std::string& gamePath, std::string& bytes) {
   return p && ReadWholeFile(*p, bytes);
 }
 
-ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
-                            std::string& why) {
+namespace {
+
+// What a path that is no regular file is, for the message.
+std::string NotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a file";
+  if (S_ISFIFO(mode)) return "is a pipe (FIFO), not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  return "is not a regular file";
+}
+
+}  // namespace
+
+std::string NotARegularFile(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "is missing" : std::strerror(errno);
+  return S_ISREG(st.st_mode) ? std::string() : NotAFile(st.st_mode);
+}
+
+ReadResult ReadFileUpTo(const fs::path& path, std::size_t maxBytes, std::string& bytes, std::string& why) {
   bytes.clear();
   why.clear();
-  auto p = ResolveExisting(gamePath);
-  std::error_code ec;
-  if (!p || !fs::is_regular_file(*p, ec)) return ReadResult::Missing;
   const auto unreadable = [&](int error) {
     bytes.clear();
     why = std::string("cannot be read: ") + std::strerror(error);
     return ReadResult::Unreadable;
   };
-  const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return unreadable(errno);
+  const auto notAFile = [&](mode_t mode) {
+    why = NotAFile(mode);
+    return ReadResult::Unreadable;
+  };
+  // A pipe, a device or a folder is never opened for reading (a FIFO would
+  // block, /dev/zero never ends); O_NONBLOCK and the second look after the
+  // open hold even when the name is replaced in between.
   struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : unreadable(errno);
+  if (!S_ISREG(st.st_mode)) return notAFile(st.st_mode);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : unreadable(errno);
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
     return unreadable(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notAFile(st.st_mode);
   }
   const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > maxBytes) {
@@ -201,6 +230,15 @@ ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, s
   }
   bytes.resize(done);
   return ReadResult::Ok;
+}
+
+ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
+                            std::string& why) {
+  bytes.clear();
+  why.clear();
+  auto p = ResolveExisting(gamePath);
+  if (!p) return ReadResult::Missing;
+  return ReadFileUpTo(*p, maxBytes, bytes, why);
 }
 
 void RemoveStaleTemporaries(const std::string& gamePath) {

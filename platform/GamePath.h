@@ -44,8 +44,16 @@ enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
 // Reads a whole file of at most `maxBytes`, refusing a larger one before
 // anything is read. Unless Ok, `bytes` is empty and `why` says what is wrong
 // ("is larger than ...", "cannot be read: <system reason>"; empty for Missing).
+// A folder, a pipe or a device in the file's place is Unreadable ("is a
+// folder, not a file") and never opened for reading.
 ReadResult ReadGameFileUpTo(const std::string& gamePath, std::size_t maxBytes, std::string& bytes,
                             std::string& why);
+// Why the path is no regular file to read ("is missing", "is a folder, not
+// a file"); empty when it is one.
+std::string NotARegularFile(const std::filesystem::path& path);
+// ReadGameFileUpTo for a file named by its real path.
+ReadResult ReadFileUpTo(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
+                        std::string& why);
 
 // Replaces a file atomically: writes a temporary file in the same folder,
 // checks every write and the close, flushes it to disk, then renames it over

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -13,6 +14,8 @@
 // Debian's libstb provides the compiled implementation; only the declarations
 // are included here.
 #include <stb/stb_image.h>
+
+#include "platform/ByteOrder.h"
 
 namespace platform {
 
@@ -47,16 +50,7 @@ struct Check {
   }
 };
 
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + at;
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 bool StartsWith(const std::string& b, const char* magic, std::size_t n) {
   return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
@@ -209,10 +203,58 @@ void PngError(png_structp png, png_const_charp message) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
+// The longest chunk libpng may hold in memory; no picture of the game needs
+// one near it (a 4096-wide row is 32 KB).
+constexpr png_alloc_size_t kPngChunkMax = png_alloc_size_t{8} << 20;
+
+// Every allocation libpng makes comes here. libpng 1.6.39 only warns about a
+// chunk longer than its chunk limit (a benign error) and then allocates the
+// chunk's claimed length for text, sPLT and eXIf chunks, so a 132-byte file
+// could ask for 2 GB; this refuses any request past the limit as an error.
+png_voidp PngMalloc(png_structp png, png_alloc_size_t size) {
+  if (size > kPngChunkMax + 4096) {
+    // No string object here: png_error does not return.
+    char message[96];
+    std::snprintf(message, sizeof message, "a chunk asks for %zu bytes, more than %zu MB",
+                  static_cast<std::size_t>(size), static_cast<std::size_t>(kPngChunkMax >> 20));
+    png_error(png, message);
+  }
+  return std::malloc(size);
+}
+void PngFree(png_structp, png_voidp p) { std::free(p); }
+
+// Chunks the game has no use for: skipped as they are read, never held.
+constexpr png_byte kPngIgnoredChunks[] = "bKGD\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
+
+
+// Every chunk's length against the bytes that follow it and the chunk limit,
+// before libpng sees a chunk (it takes a length at its word).
+bool CheckPngChunks(const std::string& b, Check& check) {
+  for (std::size_t at = 8; at + 8 <= b.size();) {
+    const std::uint32_t length = Be32(b, at);
+    const std::string type = b.substr(at + 4, 4);
+    for (const char c : type)
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+        return check.Refuse("its PNG data is damaged (a chunk has no name)");
+    const std::size_t left = b.size() - at - 8;
+    if (length > left || left - length < 4)
+      return check.Refuse("its PNG data is damaged (its " + type + " chunk claims " + std::to_string(length) +
+                          " bytes, more than the " + std::to_string(left) + " left in the file)");
+    if (type != "IDAT" && length > kPngChunkMax)
+      return check.Refuse("its " + type + " chunk is " + std::to_string(length) + " bytes, more than " +
+                          std::to_string(kPngChunkMax >> 20) + " MB");
+    if (type == "IEND") break;
+    at += 12 + std::size_t{length};
+  }
+  return true;
+}
+
 bool DecodePng(const std::string& bytes, DecodedImage& out, Check& check) {
+  if (!CheckPngChunks(bytes, check)) return false;
   // libpng's own reason goes here; the size check's reason is set before it.
   std::string pngWhy;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngWhy, PngError, PngWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &pngWhy, PngError, PngWarning,
+                                             nullptr, PngMalloc, PngFree);
   if (!png) return check.Refuse("no memory for the PNG reader");
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -226,9 +268,14 @@ bool DecodePng(const std::string& bytes, DecodedImage& out, Check& check) {
     png_destroy_read_struct(&png, &info, nullptr);
     return check.Refuse(pngWhy.empty() ? std::string("its PNG data is damaged") : pngWhy);
   }
-  // libpng's own guard, above ours so that ours gives the reason.
+  // libpng's own guards, above ours so that ours gives the reason. A chunk
+  // past its limit is an error, not a warning.
+  png_set_benign_errors(png, 0);
   png_set_user_limits(png, 65535, 65535);
-  png_set_chunk_malloc_max(png, 8u << 20);
+  png_set_chunk_malloc_max(png, kPngChunkMax);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks,
+                              static_cast<int>(sizeof kPngIgnoredChunks / 5));
   png_set_read_fn(png, &src, PngRead);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
@@ -264,6 +311,20 @@ void JpegWarn(j_common_ptr cinfo, int level) {
   if (level < 0) JpegFail(cinfo);
 }
 
+// What libjpeg's whole-picture coefficient buffer takes (none for a picture
+// of one scan, which is decoded a row of blocks at a time).
+std::size_t JpegCoefficientBytes(jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(&cinfo)) return 0;
+  std::size_t total = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const auto roundUp = [](std::size_t v, std::size_t m) { return m ? (v + m - 1) / m * m : v; };
+    total += roundUp(comp.width_in_blocks, comp.h_samp_factor) *
+             roundUp(comp.height_in_blocks, comp.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return total;
+}
+
 bool DecodeJpeg(const std::string& bytes, DecodedImage& out, Check& check) {
   jpeg_decompress_struct cinfo;
   JpegError err;
@@ -280,12 +341,22 @@ bool DecodeJpeg(const std::string& bytes, DecodedImage& out, Check& check) {
                         (message[0] ? std::string(" (") + message + ")" : std::string()));
   }
   jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = 64L << 20;
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
   if (!check.Fits(cinfo.image_width, cinfo.image_height))
     JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  // A progressive picture keeps every coefficient of the whole picture (two
+  // bytes a sample); libjpeg sizes that by the header, so it is bounded here,
+  // and its memory manager may hold nothing beyond it.
+  const std::size_t coefficients = JpegCoefficientBytes(cinfo);
+  const std::size_t maxCoefficients = std::size_t{cinfo.image_width} * cinfo.image_height * 4 * 2 + (1u << 20);
+  if (coefficients > maxCoefficients) {
+    check.Refuse("its " + std::to_string(cinfo.num_components) + " colour components would take " +
+                 std::to_string(coefficients >> 20) + " MB to decode, more than twice its texels");
+    JpegFail(reinterpret_cast<j_common_ptr>(&cinfo));
+  }
+  cinfo.mem->max_memory_to_use = static_cast<long>(coefficients + (std::size_t{16} << 20));
   cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
   const std::size_t w = cinfo.output_width, h = cinfo.output_height;

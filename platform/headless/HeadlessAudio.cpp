@@ -3,17 +3,25 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/MidiFile.h"
+#include "platform/WavFile.h"
+
 namespace headless {
 
 using platform::SoundHandle;
 using platform::SoundPath;
 
-SoundHandle HeadlessAudio::LoadSound(const std::filesystem::path& file, bool /*midi*/) {
+SoundHandle HeadlessAudio::LoadSound(const std::filesystem::path& file, bool midi, std::string& why) {
   ++loadCalls;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return 0;
+  // Read as the real backend reads it, so that a file it refuses is refused here.
+  std::string bytes;
+  if (!platform::ReadAudioFile(file, midi ? platform::kMaxMidiBytes : platform::kMaxWavBytes, bytes, why))
+    return 0;
   const std::string name = file.filename().string();
-  if (undecodable.count(name)) return 0;
+  if (undecodable.count(name)) {
+    why = "cannot be decoded";
+    return 0;
+  }
   const SoundHandle handle = next_++;
   loaded[handle] = name;
   return handle;
@@ -53,11 +61,13 @@ bool HeadlessAudio::SetPathVolume(SoundPath path, int volume) {
 
 int HeadlessAudio::CountPlayingSounds() const { return static_cast<int>(sounding.size()); }
 
-bool HeadlessAudio::PlayMusic(const std::filesystem::path& file) {
+bool HeadlessAudio::PlayMusic(const std::filesystem::path& file, std::string& why) {
   pendingEnd_ = false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec) ||
-      undecodable.count(file.filename().string())) {
+  std::string bytes;
+  const bool read = platform::ReadAudioFile(file, platform::kMaxMidiBytes, bytes, why);
+  if (read && undecodable.count(file.filename().string()))
+    why = "cannot be played (not a MIDI file the synthesiser reads)";
+  if (!read || !why.empty()) {
     musicFile.clear();
     return false;
   }

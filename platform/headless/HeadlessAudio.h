@@ -22,7 +22,7 @@ class HeadlessAudio final : public platform::AudioBackend {
     bool loop;
   };
 
-  platform::SoundHandle LoadSound(const std::filesystem::path& file, bool midi) override;
+  platform::SoundHandle LoadSound(const std::filesystem::path& file, bool midi, std::string& why) override;
   void FreeSound(platform::SoundHandle sound) override;
   bool PlaySound(platform::SoundHandle sound, platform::SoundPath path, bool loop) override;
   void StopAllSounds() override;
@@ -30,7 +30,7 @@ class HeadlessAudio final : public platform::AudioBackend {
   bool SetPathVolume(platform::SoundPath path, int volume) override;
   int CountPlayingSounds() const override;
 
-  bool PlayMusic(const std::filesystem::path& file) override;
+  bool PlayMusic(const std::filesystem::path& file, std::string& why) override;
   void StopMusic() override;
   bool SetMusicVolume(int volume) override;
   bool IsMusicPlaying() const override { return !musicFile.empty(); }
@@ -41,7 +41,9 @@ class HeadlessAudio final : public platform::AudioBackend {
   // The piece that plays reaches its end: the end is noted and the callback
   // runs (here on the calling thread).
   void EndPiece();
-  // Loads of files with these names fail as undecodable files would.
+  // Loads of files with these names fail as undecodable files would. (The
+  // backend reads a file as the real one does, with its limits, but does not
+  // decode it.)
   std::set<std::string> undecodable;
 
   // --- what happened

@@ -8,18 +8,20 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/MidiFile.h"
+#include "platform/WavFile.h"
+
 namespace sdl {
 namespace {
 
 using platform::GainFromHundredthsDb;
+using platform::LooksLikeMidi;
 using platform::SoundHandle;
 using platform::SoundPath;
 
@@ -31,22 +33,9 @@ constexpr float kSynthGain = 0.5f;
 // A MIDI file used as an effect is rendered once, at most this long.
 constexpr int kMaxMidiEffectSeconds = 60;
 
-// A MIDI file of the game is some tens of KB; one past this is damaged.
-constexpr std::uintmax_t kMaxMidiBytes = std::uintmax_t{16} << 20;
-
-bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > kMaxMidiBytes) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && bytes.size() <= kMaxMidiBytes;
-}
-
-bool LooksLikeMidi(const std::string& bytes) {
-  return bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0;
-}
+// The largest SoundFont used (Debian's largest General MIDI one,
+// fluid-soundfont-gm, is 149 MB).
+constexpr std::size_t kMaxSoundFontBytes = std::size_t{256} << 20;
 
 // The first General MIDI SoundFont found: FluidSynth's own default, then the
 // places Debian's SoundFont packages install to.
@@ -63,7 +52,14 @@ std::string FindSoundFont(fluid_settings_t* settings) {
   }
   for (const std::string& c : candidates) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(c, ec) && fluid_is_soundfont(c.c_str())) return c;
+    if (!std::filesystem::is_regular_file(c, ec)) continue;
+    // FluidSynth reads a SoundFont's samples into memory whole.
+    if (std::filesystem::file_size(c, ec) > kMaxSoundFontBytes) {
+      std::fprintf(stderr, "tessarin-grux: SoundFont %s is larger than %zu MB: not used\n", c.c_str(),
+                   kMaxSoundFontBytes >> 20);
+      continue;
+    }
+    if (fluid_is_soundfont(c.c_str())) return c;
   }
   std::string looked;
   for (const std::string& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
@@ -175,13 +171,17 @@ class SdlAudio final : public platform::AudioBackend {
   }
 
   // --- effects
-  SoundHandle LoadSound(const std::filesystem::path& file, bool midi) override {
+  SoundHandle LoadSound(const std::filesystem::path& file, bool midi, std::string& why) override {
+    std::string bytes;
+    if (!platform::ReadAudioFile(file, std::max(platform::kMaxWavBytes, platform::kMaxMidiBytes), bytes, why))
+      return 0;
     // A standard MIDI file goes through our synthesizer even without the
     // flag, so that it always sounds the same as the music.
-    char head[4] = {};
-    std::ifstream(file, std::ios::binary).read(head, sizeof head);
-    const bool isMidi = midi || std::memcmp(head, "MThd", 4) == 0;
-    auto pcm = isMidi ? RenderMidi(file) : DecodeWav(file);
+    const bool isMidi = midi || (bytes.size() >= 4 && std::memcmp(bytes.data(), "MThd", 4) == 0);
+    std::vector<Sint16> pcm;
+    if (isMidi ? RenderMidi(bytes, pcm, why) : platform::DecodeWav(bytes, kRate, pcm, why)) {
+      if (pcm.empty()) why = "holds no sound";
+    }
     if (pcm.empty()) return 0;
     std::lock_guard lock(mu_);
     const SoundHandle h = next_++;
@@ -227,18 +227,27 @@ class SdlAudio final : public platform::AudioBackend {
   }
 
   // --- music
-  bool PlayMusic(const std::filesystem::path& file) override {
+  bool PlayMusic(const std::filesystem::path& file, std::string& why) override {
     std::string bytes;
-    const bool readable = ReadWholeFile(file, bytes) && LooksLikeMidi(bytes);
+    const bool readable =
+        platform::ReadAudioFile(file, platform::kMaxMidiBytes, bytes, why) && platform::CheckMidi(bytes, why);
     std::lock_guard lock(mu_);
     StopMusicLocked();
-    if (!music_ || !readable) return false;
+    if (!readable) return false;
+    if (!music_) {
+      why.clear();  // music is off, as was said at the start
+      return false;
+    }
     player_ = new_fluid_player(music_->synth);
-    if (!player_) return false;
+    if (!player_) {
+      why = "cannot be played (the synthesiser has no player for it)";
+      return false;
+    }
     if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
         fluid_player_play(player_) != FLUID_OK) {
       delete_fluid_player(player_);
       player_ = nullptr;
+      why = "cannot be played (not a MIDI file the synthesiser reads)";
       return false;
     }
     endReported_ = false;
@@ -292,26 +301,20 @@ class SdlAudio final : public platform::AudioBackend {
     endReported_ = false;
   }
 
-  // The WAV converted by SDL2_mixer to the device's format (16-bit stereo).
-  static std::vector<Sint16> DecodeWav(const std::filesystem::path& file) {
-    std::vector<Sint16> pcm;
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
-    if (!chunk) return pcm;
-    pcm.assign(reinterpret_cast<const Sint16*>(chunk->abuf),
-               reinterpret_cast<const Sint16*>(chunk->abuf) + chunk->alen / sizeof(Sint16));
-    Mix_FreeChunk(chunk);
-    return pcm;
-  }
-
   // A MIDI effect played once through a synthesizer of its own into a sound.
-  std::vector<Sint16> RenderMidi(const std::filesystem::path& file) const {
-    std::vector<Sint16> pcm;
-    std::string bytes;
-    if (soundFont_.empty() || !ReadWholeFile(file, bytes) || !LooksLikeMidi(bytes)) return pcm;
+  bool RenderMidi(const std::string& bytes, std::vector<Sint16>& pcm, std::string& why) const {
+    pcm.clear();
+    if (!platform::CheckMidi(bytes, why)) return false;
+    if (soundFont_.empty()) {
+      why = "cannot be played: no SoundFont, music is off";
+      return false;
+    }
     Synth synth;
-    if (!synth.Open(soundFont_)) return pcm;
-    fluid_player_t* player = new_fluid_player(synth.synth);
-    if (!player) return pcm;
+    fluid_player_t* player = synth.Open(soundFont_) ? new_fluid_player(synth.synth) : nullptr;
+    if (!player) {
+      why = "cannot be played (the synthesiser cannot start)";
+      return false;
+    }
     if (fluid_player_add_mem(player, bytes.data(), bytes.size()) == FLUID_OK &&
         fluid_player_play(player) == FLUID_OK) {
       std::vector<float> block(kChunkFrames * kChannels);
@@ -328,7 +331,7 @@ class SdlAudio final : public platform::AudioBackend {
     while (pcm.size() >= 2 && pcm[pcm.size() - 1] == 0 && pcm[pcm.size() - 2] == 0) {
       pcm.resize(pcm.size() - 2);
     }
-    return pcm;
+    return true;
   }
 
   static void MixCallback(void* self, Uint8* stream, int len) {

@@ -19,14 +19,11 @@
 # event and the ending are also copied to docs/.
 #   campaign.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
 source "$here/shops.bash"
-need_tools Xvfb xwininfo xdotool import convert compare timeout
-TG_E2E_TIME_LIMIT=${TG_E2E_TIME_LIMIT:-1800} rerun_under_xvfb "$@"
+TG_E2E_TIME_LIMIT=${TG_E2E_TIME_LIMIT:-1800} e2e_script "$@"
 
 # campaign_stages_match_demo FIXTURES DEMO: each fixture stage is its demo
 # stage but for its first line and its enemies' places, turns, HP and kinds.

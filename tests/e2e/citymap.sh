@@ -14,13 +14,10 @@
 # city map with 北港's menu open is also copied to docs/city-map.png.
 #   citymap.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools Xvfb xwininfo xdotool import convert compare timeout
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 # A game folder of its own: the demo campaign and the fixture save slots.
 game_folder citymap "$build/fixtures/saves"

@@ -7,13 +7,10 @@
 # of the test's own ($XDG_CONFIG_HOME).
 #   keyconfig.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools Xvfb xwininfo xdotool import convert timeout
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 # The bindings go to the run's own configuration folder ($XDG_CONFIG_HOME).
 game_folder keyconfig

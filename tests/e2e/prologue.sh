@@ -15,13 +15,10 @@
 # two of them are also copied to docs/ of the source tree.
 #   prologue.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools Xvfb xwininfo xdotool import convert compare timeout
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 game_folder prologue
 # The music is captured through SDL's disk audio driver.

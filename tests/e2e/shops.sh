@@ -11,14 +11,11 @@
 # Screenshots stay in <build folder>/e2e-shops/.
 #   shops.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
 source "$here/shops.bash"
-need_tools Xvfb xwininfo xdotool import convert compare timeout
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 # A game folder of its own: a new game writes nothing, but the run stays apart.
 game_folder shops

@@ -16,13 +16,10 @@
 # phase-1 and menu pictures are also copied to docs/ of the source tree.
 #   title.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
 source "$here/road.bash"
-need_tools Xvfb xwininfo xdotool import convert compare timeout
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 game_folder title
 # The music is captured through SDL's disk audio driver.
@@ -30,8 +27,7 @@ mix="$shots/mix.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix"
 
 # --- start: "Yes" to the window-mode question
-"$exe" >"$log" 2>&1 &
-pid=$!
+launch_game
 box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
 press "$box" Return
 win=$(wait_window "Tessarin Grux Ver1.00") || { wait "$pid"; fail "no game window"; }

@@ -6,20 +6,16 @@
 # "Yes" ends the game with exit code 0.
 #   window.sh <tessarin-grux> <build folder>
 set -u
-exe=$(realpath "$1")
-build=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/x11.bash"
-need_tools Xvfb xwininfo xdotool
-rerun_under_xvfb "$@"
+e2e_script "$@"
 
 game_folder window
 
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 
 start_game() {
-  "$exe" >"$log" 2>&1 &
-  pid=$!
+  launch_game
 }
 
 question="確認"

@@ -25,7 +25,10 @@ rerun_under_xvfb() {
   if [ -z "${TG_E2E_UNDER_XVFB:-}" ]; then
     local limit=${TG_E2E_TIME_LIMIT:-600} dir server display rc
     dir=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+    # -noreset: by default the server resets whenever its last client leaves
+    # (a game that ends, a screenshot), and a game started during the reset
+    # finds no display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/server.log" &
     server=$!
     # The server writes its display number once it takes connections.
     for _ in $(seq 600); do
@@ -55,12 +58,35 @@ rerun_under_xvfb() {
     rm -rf "$dir"
     exit "$rc"
   fi
-  # On a busy machine the server may not answer yet when the script starts;
-  # a game started then finds no X display.
+  display_answers || { echo "FAIL: the X server on $DISPLAY does not answer"; exit 1; }
+}
+
+# display_answers: up to 10 s until the X server takes a client. On a busy
+# machine it may not answer yet; a game started then finds no X display.
+display_answers() {
   for _ in $(seq 100); do
     xwininfo -root >/dev/null 2>&1 && return 0
     sleep 0.1
   done
+  return 1
+}
+
+# launch_game: the game in the background once the X server answers, its
+# output appended to $log; sets pid.
+launch_game() {
+  display_answers || fail "the X server on $DISPLAY does not answer; the game was not started"
+  "$exe" >>"$log" 2>&1 &
+  pid=$!
+}
+
+# e2e_script ARGS: what every end-to-end script starts with, given its own
+# arguments (<tessarin-grux> <build folder>): sets exe and build, checks the
+# tools, and runs the script again on an Xvfb server of its own.
+e2e_script() {
+  exe=$(realpath "$1")
+  build=$(cd "$2" && pwd)
+  need_tools Xvfb xwininfo xdotool import convert compare timeout
+  rerun_under_xvfb "$@"
 }
 
 # The game traces every data file it reads; the end of it is enough.
@@ -298,8 +324,7 @@ load_first_slot() {
 # start_game: the game (its output appended to $log), "Yes" to the
 # window-mode question, then the game window: sets pid, win and origin.
 start_game() {
-  "$exe" >>"$log" 2>&1 &
-  pid=$!
+  launch_game
   local box
   box=$(wait_window "確認") || { wait "$pid"; fail "no window-mode question"; }
   press "$box" Return

@@ -3,6 +3,7 @@
 // thread with no device at all, so these pass on machines without a sound
 // card.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -131,11 +132,12 @@ class SdlAudioTest : public ::testing::Test {
 
   std::unique_ptr<platform::AudioBackend> audio;
   fs::path capture;
+  std::string why;  // the last refusal's reason
 };
 
 TEST_F(SdlAudioTest, CapturedMixHasMusicThenSilenceAfterStop) {
   UseDriver("disk");
-  ASSERT_TRUE(audio->PlayMusic(DemoFile("Music/MIDI/Title.mid")));
+  ASSERT_TRUE(audio->PlayMusic(DemoFile("Music/MIDI/Title.mid"), why));
   ASSERT_TRUE(audio->SetMusicVolume(0));
   EXPECT_TRUE(audio->IsMusicPlaying());
   const auto playing = Capture(300, 1000);
@@ -152,7 +154,7 @@ TEST_F(SdlAudioTest, CapturedMixHasMusicThenSilenceAfterStop) {
 
 TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
   UseDriver("disk");
-  const platform::SoundHandle sine = audio->LoadSound(WriteSineWav(), false);
+  const platform::SoundHandle sine = audio->LoadSound(WriteSineWav(), false, why);
   ASSERT_NE(sine, 0);
   ASSERT_TRUE(audio->PlaySound(sine, SoundPath::Secondary, true));
   const double full = Rms(Capture(300, 400));
@@ -171,7 +173,7 @@ TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
   audio->SetPathVolume(SoundPath::Secondary, 0);
   audio->SetMasterVolume(0);
   audio->StopAllSounds();
-  const platform::SoundHandle decide = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false);
+  const platform::SoundHandle decide = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false, why);
   ASSERT_NE(decide, 0);
   ASSERT_TRUE(audio->PlaySound(decide, SoundPath::Primary, false));
   EXPECT_EQ(audio->CountPlayingSounds(), 1);
@@ -182,8 +184,8 @@ TEST_F(SdlAudioTest, EffectGainsAreExactDecibels) {
 
 TEST_F(SdlAudioTest, PrimaryReplacesPrimarySecondariesOverlap) {
   UseDriver("dummy");
-  const auto a = audio->LoadSound(DemoFile("Music/SE/DirKey.wav"), false);
-  const auto b = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false);
+  const auto a = audio->LoadSound(DemoFile("Music/SE/DirKey.wav"), false, why);
+  const auto b = audio->LoadSound(DemoFile("Music/SE/DecideKey.wav"), false, why);
   ASSERT_NE(a, 0);
   ASSERT_NE(b, 0);
   EXPECT_TRUE(audio->PlaySound(a, SoundPath::Primary, true));
@@ -198,10 +200,10 @@ TEST_F(SdlAudioTest, PrimaryReplacesPrimarySecondariesOverlap) {
   audio->StopAllSounds();
   EXPECT_EQ(audio->CountPlayingSounds(), 0);
 
-  EXPECT_EQ(audio->LoadSound(TempPath("none.wav"), false), 0);
+  EXPECT_EQ(audio->LoadSound(TempPath("none.wav"), false, why), 0);
   const fs::path text = TempPath("text.wav");
   std::ofstream(text) << "not a sound at all";
-  EXPECT_EQ(audio->LoadSound(text, false), 0);
+  EXPECT_EQ(audio->LoadSound(text, false, why), 0);
   fs::remove(text);
 }
 
@@ -210,7 +212,7 @@ TEST_F(SdlAudioTest, EndOfPieceIsReportedOnceAndStopDropsIt) {
   std::atomic<int> ends{0};
   audio->SetMusicEndCallback([&ends] { ++ends; });
   const fs::path piece = WriteShortMidi();
-  ASSERT_TRUE(audio->PlayMusic(piece));
+  ASSERT_TRUE(audio->PlayMusic(piece, why));
   for (int i = 0; i < 300 && ends == 0; ++i) SleepMs(10);
   ASSERT_EQ(ends, 1);
   SleepMs(200);
@@ -219,21 +221,81 @@ TEST_F(SdlAudioTest, EndOfPieceIsReportedOnceAndStopDropsIt) {
   EXPECT_TRUE(audio->TakeMusicEnd());
   EXPECT_FALSE(audio->TakeMusicEnd());
 
-  ASSERT_TRUE(audio->PlayMusic(piece));
+  ASSERT_TRUE(audio->PlayMusic(piece, why));
   for (int i = 0; i < 300 && ends == 1; ++i) SleepMs(10);
   ASSERT_EQ(ends, 2);
   audio->StopMusic();  // an end not yet taken belongs to the stopped piece
   EXPECT_FALSE(audio->TakeMusicEnd());
 
   audio->SetMusicEndCallback(nullptr);
-  EXPECT_FALSE(audio->PlayMusic(TempPath("none.mid")));
-  EXPECT_FALSE(audio->PlayMusic(DemoFile("Music/SE/DirKey.wav")));  // not MIDI
+  EXPECT_FALSE(audio->PlayMusic(TempPath("none.mid"), why));
+  EXPECT_FALSE(audio->PlayMusic(DemoFile("Music/SE/DirKey.wav"), why));  // not MIDI
   EXPECT_FALSE(audio->IsMusicPlaying());
+}
+
+// Every file is read as the game's other readers read theirs: what cannot be
+// used is refused with its reason, a pipe or a device is never opened for
+// reading, and a header's claim is checked before anything is allocated by it.
+TEST_F(SdlAudioTest, UnusableFilesAreRefusedWithTheirReason) {
+  UseDriver("dummy");
+  const fs::path dir = TempPath("unusable");
+  fs::create_directories(dir / "folder.wav");
+  ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.wav");
+  std::ofstream(dir / "large.wav", std::ios::binary) << "RIFF";
+  fs::resize_file(dir / "large.wav", (std::size_t{16} << 20) + 1);
+  std::string claim = "RIFF";
+  Put32(claim, 36);
+  claim += "WAVEfmt ";
+  for (unsigned v : {16u}) Put32(claim, v);
+  for (unsigned v : {1u, 1u}) Put16(claim, v);
+  for (unsigned v : {44100u, 88200u}) Put32(claim, v);
+  for (unsigned v : {2u, 16u}) Put16(claim, v);
+  claim += "data";
+  Put32(claim, 2120121893u);
+  claim += std::string(8, '\0');
+  std::ofstream(dir / "claim.wav", std::ios::binary) << claim;
+  std::ofstream(dir / "text.wav") << "not a sound at all";
+  const std::string meta("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0B\0\xFF\x01\xFF\xFF\xFF\x7F\0\xFF\x2F\0", 33);
+  std::ofstream(dir / "meta.mid", std::ios::binary) << meta;
+
+  struct Case {
+    const char* file;
+    bool music;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"none.wav", false, "is missing"},
+      {"folder.wav", false, "is a folder, not a file"},
+      {"pipe.wav", false, "is a pipe (FIFO), not a file"},
+      {"zero.wav", false, "is a device, not a file"},
+      {"large.wav", false, "is larger than 16777216 bytes (16777217); no file of the game is that large"},
+      {"claim.wav", false, "is damaged (its \"data\" chunk claims 2120121893 bytes, more than the 8 left in the file)"},
+      {"text.wav", false, "is not a WAV file"},
+      {"none.mid", true, "is missing"},
+      {"pipe.wav", true, "is a pipe (FIFO), not a file"},
+      {"large.wav", true, "is larger than 16777216 bytes (16777217); no file of the game is that large"},
+      {"meta.mid", true, "is damaged (in its track 1, an event claims 268435455 bytes, more than its track holds)"},
+      {"text.wav", true, "is not a standard MIDI file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.music ? " as music" : " as an effect"));
+    why.clear();
+    if (c.music) {
+      EXPECT_FALSE(audio->PlayMusic(dir / c.file, why));
+    } else {
+      EXPECT_EQ(audio->LoadSound(dir / c.file, false, why), 0);
+    }
+    EXPECT_EQ(why, c.why);
+  }
+  EXPECT_FALSE(audio->IsMusicPlaying());
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST_F(SdlAudioTest, MidiFileAsAnEffect) {
   UseDriver("dummy");
-  const auto jingle = audio->LoadSound(WriteShortMidi(), true);
+  const auto jingle = audio->LoadSound(WriteShortMidi(), true, why);
   ASSERT_NE(jingle, 0);
   EXPECT_TRUE(audio->PlaySound(jingle, SoundPath::Secondary, false));
   EXPECT_EQ(audio->CountPlayingSounds(), 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "engine/SoundEffectManager.h"
 #include "platform/Clock.h"
 #include "platform/GamePath.h"
+#include "platform/MidiFile.h"
+#include "platform/WavFile.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessHost.h"
 #include "TestGameFolder.h"
@@ -35,6 +38,20 @@ class AudioFolder {
     for (const char* f : {"Title.mid", "Town.mid", "Bad.mid"}) Touch("GameData/Music/MIDI/" + std::string(f));
   }
   void Touch(const std::string& rel) { folder_.Put(rel, "x"); }
+  // In the place of a sound file: none, a folder, a pipe, a link to a device
+  // that never ends, or a file one byte past the limit (sparse).
+  void PutUnusable(const std::string& rel, const std::string& kind, std::size_t limit) {
+    const fs::path at = folder_.Root() / rel;
+    if (kind == "folder") fs::create_directories(at);
+    if (kind == "pipe") {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    }
+    if (kind == "device") fs::create_symlink("/dev/zero", at);
+    if (kind == "too large") {
+      std::ofstream(at, std::ios::binary) << "RIFF";
+      fs::resize_file(at, limit + 1);
+    }
+  }
 
  private:
   TestGameFolder folder_;
@@ -125,6 +142,37 @@ TEST_F(SoundEffectTest, UnloadableFilesRegisterNothing) {
   EXPECT_EQ(se.Count(), 0u);
   audio.undecodable.clear();
   EXPECT_EQ(se.Load("Hit.wav", "ヒット", 0, 0, 0), kOk);  // a failed load holds no file
+}
+
+// Each file that cannot be a sound is named once per load with its reason, and
+// none is opened for reading (a pipe would block, /dev/zero never ends).
+TEST_F(SoundEffectTest, EveryUnusableFileIsSaidOnceWithItsReason) {
+  struct Case {
+    const char* kind;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"missing", "is missing; no sound"},
+      {"folder", "is a folder, not a file; no sound"},
+      {"pipe", "is a pipe (FIFO), not a file; no sound"},
+      {"device", "is a device, not a file; no sound"},
+      {"too large", "is larger than 16777216 bytes (16777217); no file of the game is that large; no sound"},
+      {"undecodable", "cannot be decoded; no sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string name = std::string("Bad-") + (c.kind[0] == 't' ? "large" : c.kind) + ".wav";
+    folder.PutUnusable("GameData/Music/SE/" + name, c.kind, platform::kMaxWavBytes);
+    if (std::string(c.kind) == "undecodable") {
+      folder.Touch("GameData/Music/SE/" + name);
+      audio.undecodable.insert(name);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(se.Load(name, name, 0, 0, 0), kFail);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessarin-grux: GameData\\Music\\SE\\" + name + ": " + c.said + "\n");
+    EXPECT_FALSE(se.IsRegistered(name));
+  }
 }
 
 TEST_F(SoundEffectTest, ReleaseAllStopsAndForgetsEverything) {
@@ -345,6 +393,33 @@ TEST_F(MusicTest, AFileThatCannotBePlayedIsNamed) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("GameData\\Music\\MIDI\\Bad.mid: cannot be played"), std::string::npos) << said;
   EXPECT_EQ(said.find("cannot be played"), said.rfind("cannot be played")) << said;
+}
+
+// A piece that cannot be played is said once, however often it is asked for,
+// and a missing one or a folder leaves the old piece playing.
+TEST_F(MusicTest, EveryUnusableFileIsSaidOnceWithItsReason) {
+  struct Case {
+    const char* kind;
+    std::string said;
+    std::string sounding;
+  };
+  const Case cases[] = {
+      {"missing", "is missing; no music", "Title.mid"},
+      {"folder", "is a folder, not a file; no music", "Title.mid"},
+      {"pipe", "is a pipe (FIFO), not a file; no music", "Title.mid"},
+      {"too large", "is larger than 16777216 bytes (16777217); no file of the game is that large; no music", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string name = std::string("Bad-") + (c.kind[0] == 't' ? "large" : c.kind) + ".mid";
+    folder.PutUnusable("GameData/Music/MIDI/" + name, c.kind, platform::kMaxMidiBytes);
+    Run({"stop", "play:Title.mid"});
+    testing::internal::CaptureStderr();
+    Run({"play:" + name, "play:" + name});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tessarin-grux: GameData\\Music\\MIDI\\" + name + ": " + c.said + "\n");
+    EXPECT_EQ(audio.musicFile, c.sounding);
+  }
 }
 
 TEST_F(MusicTest, VolumeIsClampedAndApplied) {

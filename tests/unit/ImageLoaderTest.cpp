@@ -4,13 +4,18 @@
 #include <squish.h>
 #include <stb/stb_image_write.h>
 
+#include <jpeglib.h>
+
 #include <ctime>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/ImageLoader.h"
+#include "tests/unit/AllocationBudget.h"
 #include "tests/unit/ImageFiles.h"
 
 namespace {
@@ -490,3 +495,138 @@ TEST(ImageLoaderTest, EveryRefusalSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// A 2 x 2 PNG with `chunk` put between its header and its pixels.
+std::string PngWithChunk(const std::string& chunk) {
+  const std::vector<std::uint8_t> rgba(2 * 2 * 4, 0x80);
+  std::string png;
+  EXPECT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 2, 2, 4, rgba.data(), 2 * 4));
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  return png.substr(0, kAfterHeader) + chunk + png.substr(kAfterHeader);
+}
+
+std::string Chunk(const std::string& type, const std::string& body) {
+  return Be32(static_cast<std::uint32_t>(body.size())) + type + body + Be32(Crc32(type + body));
+}
+
+// What DecodeImage says of `bytes`, run where the address space may grow by
+// 64 MB only (directly where that cannot be measured).
+std::string RefusalWithin64Mb(const std::string& bytes) {
+  const auto decode = [&bytes] {
+    DecodedImage img;
+    std::string why;
+    return platform::DecodeImage(bytes, img, {}, &why) ? std::string("decoded") : why;
+  };
+  if (!budget::kMeasurable) return decode();
+  return budget::RunWithin(std::size_t{64} << 20, decode).value_or("ran out of its 64 MB");
+}
+
+}  // namespace
+
+// A chunk's length is taken from the file before libpng sees it: a header
+// that claims 2 GB (libpng allocates a text, sPLT or eXIf chunk at its claimed
+// length) or a chunk past the 8 MB chunk limit is refused by its length.
+TEST(ImageLoaderTest, PngChunkClaimingMoreThanTheFileIsRefusedWithinABudget) {
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf", "iCCP", "vpAg", "IDAT"}) {
+    SCOPED_TRACE(type);
+    const std::string png = PngWithChunk(Be32(2120121893u) + type + "Title" + std::string(1, '\0') + "x");
+    ASSERT_LT(png.size(), 200u);
+    EXPECT_EQ(RefusalWithin64Mb(png),
+              std::string("its PNG data is damaged (its ") + type +
+                  " chunk claims 2120121893 bytes, more than the " +
+                  std::to_string(png.size() - 8 - 25 - 8) + " left in the file)");
+  }
+  const std::string longText = PngWithChunk(Chunk("tEXt", "Comment" + std::string(1, '\0') + std::string(9 << 20, 'a')));
+  EXPECT_EQ(RefusalWithin64Mb(longText), "its tEXt chunk is 9437192 bytes, more than 8 MB");
+}
+
+// The chunks the game has no use for are skipped, and the picture still reads.
+TEST(ImageLoaderTest, PngWithTextAndUnknownChunksKeepsItsPixels) {
+  const std::string png = PngWithChunk(Chunk("tEXt", "Title" + std::string(1, '\0') + "a tank") +
+                                       Chunk("zTXt", "Note" + std::string(2, '\0') + "garbage") +
+                                       Chunk("vpAg", std::string(9, '\0')));
+  DecodedImage img;
+  std::string why;
+  ASSERT_TRUE(platform::DecodeImage(png, img, {}, &why)) << why;
+  EXPECT_EQ(img.argb, std::vector<std::uint32_t>(4, 0x80808080u));
+}
+
+namespace {
+
+// A progressive JPEG's header up to its first scan: `components` colour
+// components at full resolution, no tables, no data.
+std::string ProgressiveJpegHeader(int side, int components) {
+  std::string j("\xFF\xD8\xFF\xC2", 4);
+  const int sofLength = 8 + 3 * components;
+  j += {static_cast<char>(sofLength >> 8), static_cast<char>(sofLength), 8, static_cast<char>(side >> 8),
+        static_cast<char>(side), static_cast<char>(side >> 8), static_cast<char>(side),
+        static_cast<char>(components)};
+  for (int c = 0; c < components; ++c) j += {static_cast<char>(c + 1), 0x11, 0};
+  j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+  return j + std::string(16, '\0') + "\xFF\xD9";
+}
+
+// A grey progressive JPEG of three components at full resolution (4:4:4),
+// written by libjpeg.
+std::string ProgressiveJpeg(int side) {
+  jpeg_compress_struct ci;
+  jpeg_error_mgr err;
+  ci.err = jpeg_std_error(&err);
+  jpeg_create_compress(&ci);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&ci, &out, &size);
+  ci.image_width = ci.image_height = static_cast<JDIMENSION>(side);
+  ci.input_components = 3;
+  ci.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&ci);
+  ci.comp_info[0].h_samp_factor = ci.comp_info[0].v_samp_factor = 1;
+  jpeg_simple_progression(&ci);
+  jpeg_set_quality(&ci, 10, TRUE);
+  jpeg_start_compress(&ci, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(side) * 3, 0x80);
+  while (ci.next_scanline < ci.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&ci, &r, 1);
+  }
+  jpeg_finish_compress(&ci);
+  jpeg_destroy_compress(&ci);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace
+
+// A progressive JPEG holds every coefficient of the picture while it decodes:
+// sized from its header, bounded before libjpeg allocates it, and enough for
+// the largest picture.
+TEST(ImageLoaderTest, ProgressiveJpegCoefficientsAreBoundedByThePicture) {
+  const std::string tenComponents = ProgressiveJpegHeader(4096, 10);
+  ASSERT_LT(tenComponents.size(), 100u);
+  EXPECT_EQ(RefusalWithin64Mb(tenComponents),
+            "its 10 colour components would take 320 MB to decode, more than twice its texels");
+
+  // 96 MB of coefficients for the largest side: decoded (libjpeg's own
+  // memory limit had refused it as wanting a backing store).
+  DecodedImage img;
+  std::string why;
+  ASSERT_TRUE(platform::DecodeImage(ProgressiveJpeg(platform::kMaxImageSide), img, {}, &why)) << why;
+  EXPECT_EQ(img.width, platform::kMaxImageSide);
+  EXPECT_EQ(img.argb[12345] >> 24, 0xFFu);
+}
