@@ -25,6 +25,11 @@ set(TG_LAYER_LINKS_battle engine)
 set(TG_LAYER_LINKS_scenes engine data)
 set(TG_LAYER_LINKS_app engine data script battle scenes)
 
+# What the platform layer's core links, all of it private to the platform:
+# no game source sees these libraries' headers.
+set(TG_PLATFORM_CORE_LIBRARIES PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::FONTCONFIG
+  PkgConfig::STB PkgConfig::PNG PkgConfig::JPEG)
+
 function(tg_game_sources root)
   file(GLOB core CONFIGURE_DEPENDS RELATIVE ${root} ${root}/platform/*.cpp)
   file(GLOB headless CONFIGURE_DEPENDS RELATIVE ${root} ${root}/platform/headless/*.cpp)
