@@ -11,9 +11,9 @@
 #   TG_MAIN_SOURCE                the executable's main()
 #
 # App is the one class whose members every scene's files define (the data
-# readers, the battle, the scenes), so a source that includes app/App.h
-# belongs to the app library, whichever folder it sits in; every other source
-# belongs to its folder's library.
+# readers, the battle, the scenes), so a source in those folders that
+# includes app/App.h belongs to the app library; every other source belongs
+# to its folder's library (and cannot see app/).
 
 # The game's libraries, lowest first, each with the ones it links: only
 # downward, and each sees only the folders of these.
@@ -21,9 +21,11 @@ set(TG_GAME_LAYERS engine data script battle scenes app)
 set(TG_LAYER_LINKS_engine)
 set(TG_LAYER_LINKS_data)
 set(TG_LAYER_LINKS_script engine data)
-set(TG_LAYER_LINKS_battle engine)
+set(TG_LAYER_LINKS_battle engine data)
 set(TG_LAYER_LINKS_scenes engine data)
 set(TG_LAYER_LINKS_app engine data script battle scenes)
+# The folders whose sources may define App's members.
+set(TG_HUB_FOLDERS data battle scenes)
 
 # What the platform layer's core links, all of it private to the platform:
 # no game source sees these libraries' headers.
@@ -49,10 +51,13 @@ function(tg_game_sources root)
     list(REMOVE_ITEM files app/main.cpp)
     set(own)
     foreach(f ${files})
-      # Read again whenever the file changes, so a source that starts or
-      # stops including app/App.h moves library at the next build.
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${f})
-      file(STRINGS ${root}/${f} app_include REGEX "^#include \"app/App\\.h\"")
+      set(app_include)
+      if(layer IN_LIST TG_HUB_FOLDERS)
+        # Read again whenever the file changes, so a source that starts or
+        # stops including app/App.h moves library at the next build.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root}/${f})
+        file(STRINGS ${root}/${f} app_include REGEX "^#include \"app/App\\.h\"")
+      endif()
       if(app_include OR layer STREQUAL "app")
         list(APPEND hub ${f})
       else()
