@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
 # Set-up, build, play and test in one place.
-#   ./tg.sh play    install what is missing, build, and play the demo campaign
-#   ./tg.sh test    install what is missing, build, and run every test
+#   ./tg.sh play    install what the game needs, build only the game, and play
+#                   the demo campaign
+#   ./tg.sh test    install what is missing, build everything, and run every test
 #                   (a normal build, one under AddressSanitizer and
 #                   UndefinedBehaviorSanitizer, and the fuzz targets; the
 #                   tests of one build run while the other builds)
 #   ./tg.sh quick   build and run the tests once, without the sanitizer pass
-#   ./tg.sh build   build only
+#   ./tg.sh build   install what is missing and build everything
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# Debian 12 packages the game and its tests need.
-PACKAGES=(
+# Debian 12 packages: what the game needs to build and run, and what only
+# the tests need besides (the .x and DXT oracles, GoogleTest, the X server
+# and the tools the end-to-end runs drive it with, clang for the fuzz build).
+GAME_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libassimp-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev
   libfluidsynth-dev timgm6mb-soundfont fonts-ipafont-gothic fonts-urw-base35
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libglm-dev libstb-dev libsquish-dev libpng-dev libjpeg62-turbo-dev
-  xvfb xauth xfonts-base xdotool x11-apps x11-utils imagemagick
+  libstb-dev libpng-dev libjpeg62-turbo-dev
+)
+TEST_PACKAGES=(
+  libassimp-dev libgtest-dev libsquish-dev
+  xvfb xauth xfonts-base xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
 )
 
-install_packages() {
+install_packages() {  # install_packages PACKAGE...: those not installed yet
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -36,10 +42,14 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 4; }
 
-build() {  # build DIR [cmake args...]
+build() {  # build DIR [cmake args...]: everything, the tests too
   local dir=$1; shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTG_BUILD_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$(jobs)"
+}
+build_game() {  # build_game DIR: the executable and its GameData/ only
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTG_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$1" -j"$(jobs)" --target tessarin-grux game_data
 }
 # niced CMD...: CMD (a function of this script) at a lower priority.
 niced() { renice -n 5 "$BASHPID" >/dev/null; "$@"; }
@@ -57,8 +67,10 @@ run_tests() {  # run_tests DIR
   # timed key presses, try again themselves (tests/e2e/tries.bash) and keep
   # each failed try in DIR/e2e-retried/; any other test fails the run at its
   # first failure.
+  # Every test has its own time limit (tests/CMakeLists.txt); ctest's is
+  # only the net for one that has none, above the longest (the campaign's).
   rm -rf "$1/e2e-retried"
-  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 300)
+  (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 4000)
 }
 
 # retried DIR WHAT: the tests of DIR's last run that needed more than one
@@ -101,15 +113,17 @@ fuzz() {  # fuzz SECONDS
 
 case "${1:-}" in
   play)
-    install_packages
-    build build
+    began=$SECONDS
+    install_packages "${GAME_PACKAGES[@]}"
+    build_game build
+    echo "The game is ready: set up and built in $((SECONDS - began)) s."
     # The game traces every data token it reads on standard output (CP932
     # text); keep that in a file and leave the terminal to its messages.
     cd build && echo "The data trace goes to build/trace.log." && exec ./tessarin-grux >trace.log
     ;;
   test)
     began=$SECONDS
-    install_packages
+    install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build
     # After the normal build, side by side, each part with its output in a
     # file shown at the end: the normal build's tests; the sanitizer build,
@@ -157,11 +171,11 @@ case "${1:-}" in
     exit "$rc"
     ;;
   build)
-    install_packages
+    install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build
     ;;
   *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

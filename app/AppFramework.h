@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Stopwatch.h"
+#include "engine/Viewport.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Host.h"
 #include "platform/Result.h"
@@ -11,12 +12,6 @@
 namespace platform {
 class AudioBackend;
 }
-
-// The rectangle scenes project 3D points into; it is never set on the device.
-struct Viewport {
-  int x = 0, y = 0, width = 800, height = 600;
-  float minZ = 0.0f, maxZ = 1.0f;
-};
 
 // Light 0 as the game sets it: directional, from above and in front.
 gfx::Light GameLight0();

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppFramework.h"
 #include "engine/ScreenObject.h"
 #include "engine/Stopwatch.h"
+#include "engine/Viewport.h"
 #include "platform/GfxTypes.h"
 #include "platform/Result.h"
 

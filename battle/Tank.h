@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFramework.h"
 #include "battle/Explosions.h"
 #include "battle/LockList.h"
 #include "battle/Weapons.h"
@@ -12,6 +11,7 @@
 #include "engine/Math3D.h"
 #include "engine/MeshObject.h"
 #include "engine/Stopwatch.h"
+#include "engine/Viewport.h"
 #include "platform/GfxTypes.h"
 #include "platform/Result.h"
 
