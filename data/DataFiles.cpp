@@ -9,8 +9,8 @@
 namespace {
 
 void Print(const std::string& path, const std::string& text) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(path).c_str(),
-               platform::Cp932ToUtf8(text).c_str());
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(path).c_str(),
+               platform::Cp932ToMessage(text).c_str());
 }
 
 }  // namespace

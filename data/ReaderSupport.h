@@ -14,6 +14,11 @@ inline bool Fail(ReadReport& report, const TokenCursor& c, const std::string& wh
   return false;
 }
 
+// Records what the reader mended or left out, at the token `position`.
+inline void Note(ReadReport& report, size_t position, const std::string& what) {
+  report.notes.push_back("token " + std::to_string(position + 1) + ": " + what);
+}
+
 // A name that goes into a save (pilot, tank type, part, place) after `key`.
 // One holding a byte the cipher can turn into white space is refused, so that
 // any game that loads can always be saved.

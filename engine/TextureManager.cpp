@@ -38,7 +38,7 @@ std::size_t TexelBytes(const gfx::Texture& t) {
 }
 
 void Report(const std::string& gamePath, const std::string& why) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(gamePath).c_str(), why.c_str());
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(gamePath).c_str(), why.c_str());
 }
 
 std::unique_ptr<gfx::Texture> MakeTexture(gfx::GraphicsDevice& device, const std::string& gamePath,

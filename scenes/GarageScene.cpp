@@ -39,7 +39,7 @@ constexpr int kFadeStep = 5;
 bool Take(App& app, int flag) { return TakeKey(app.InputState[flag]); }
 
 void Tell(const std::string& text) {
-  std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToUtf8(text).c_str());
+  std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToMessage(text).c_str());
 }
 
 PilotListEntry EntryFor(MeshObject& model, TankRecord* tank) {

@@ -42,7 +42,7 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   PartsMaster m;
   ReadReport r;
   TokenList t = {"／／パーツ情報", "junk",
-                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "3", "攻撃力", "10", "20", "30",
+                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "3", "攻撃力", "10", "15", "20",
                  "カスタマイズ価格", "500", "800", "価格", "1000", "非売品", "データファイル名", "A.x",
                  "装備可能タンクタイプ", "//", "価格", "Light", "//", "／／",
                  "between", "records",
@@ -54,7 +54,7 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   ASSERT_EQ(m.weaponsByName.size(), 2u);  // same name and price: both kept, in file order
   auto it = m.weaponsByPrice.begin();
   const PartRecord& a = *it->second;
-  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 20, 30}));
+  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 15, 20}));
   EXPECT_EQ(a.customizePrices, (std::vector<std::int32_t>{0, 500, 800}));
   EXPECT_EQ(a.price, 1000);  // the 価格 inside the tank types is read past
   EXPECT_EQ(a.notForSale, 1);

@@ -99,8 +99,8 @@ TEST_F(InputTest, CorruptOrMissingFileGivesTheDefaultsAndIsLeftAlone) {
   Key(Key::Left, true);
   Step();
   EXPECT_EQ(state[3], 1);
-  std::string still;
-  platform::ReadConfigFile(manager.BindingsFileName(), still);
+  std::string still, why;
+  platform::ReadConfigFile(manager.BindingsFileName(), 1 << 16, still, why);
   EXPECT_EQ(still, text);
 }
 
