@@ -150,13 +150,12 @@ Result MessageWindow::ExecuteScript(int singleStatement) {
   if (callDepth_ > kMaxScriptDepth) {
     // Said once per cut: the frames below unwind without running on.
     if (!depthExceeded_) {
-      const std::string file = currentScript_.empty() || currentScript_ == "Nothing"
-                                   ? std::string("the script")
-                                   : scriptFolder_ + currentScript_;
+      const bool named = !currentScript_.empty() && currentScript_ != "Nothing";
       std::fprintf(stderr,
-                   "tessarin-grux: %s: the script nests deeper than %d (goto, Load or if, one inside another "
+                   "tessarin-grux: %s%s script nests deeper than %d (goto, Load or if, one inside another "
                    "without a page between); it ends here\n",
-                   platform::Cp932ToMessage(file).c_str(), kMaxScriptDepth);
+                   named ? platform::Cp932ToMessage(scriptFolder_ + currentScript_).c_str() : "",
+                   named ? ": the" : "a", kMaxScriptDepth);
     }
     depthExceeded_ = true;
     return StopAtEnd();

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "AllocationCounter.h"
 #include "DataTestSupport.h"
 #include "app/App.h"
 #include "data/DataReaders.h"
@@ -1232,6 +1233,59 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
       EXPECT_EQ(said.find(line), said.rfind(line)) << platform::Cp932ToUtf8(said);  // once
     }
     EXPECT_EQ(said.find('\x1B'), std::string::npos) << "a control byte reached the terminal";
+  }
+}
+
+// A small file claiming a huge count is refused by the claim, before the
+// memory it claims is asked for, and said once naming the file.
+TEST_F(AppDataTest, SmallFilesClaimingHugeCountsAreRefusedWithinASmallBudget) {
+  struct Case {
+    const char* what;
+    TokenList tokens;
+    const char* path;
+    std::function<int(App&)> read;
+    int result;
+    const char* said;
+  };
+  const TokenList part = {"／／パーツ情報", "／／", "大分類", "ボディ", "パーツ名", "甲", "カスタマイズ上限", "2000000000"};
+  auto master = [&](TokenList more) {
+    TokenList t = part;
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+  };
+  TokenList crowd = SmallStage();
+  for (size_t i = 0; i < kMaxStageEnemies; ++i)
+    crowd.insert(std::find(crowd.begin(), crowd.end(), "／／敵情報終わり"),
+                 {"／／", "操縦者名", "E" + std::to_string(i), "タンクタイプ", "Hornet2", "／／"});
+  const Case cases[] = {
+      {"a level count of two thousand million", master({"耐久値", "5", "価格", "1", "／／", "／／パーツ情報終わり"}),
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "PartsMaster.Dat: token 10: 耐久値 needs 2000000000 values, one per level up to カスタマイズ上限 2000000000"},
+      {"as many prices", master({"カスタマイズ価格", "5", "／／", "／／パーツ情報終わり"}),
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "カスタマイズ価格 needs 1999999999 prices"},
+      {"a stage of more enemies than a battle fights at full speed", crowd, "GameData\\Stage\\北港2.stg",
+       [](App& app) { return LoadSmallStage(app); }, kFail, "the stage holds more than 64 enemies"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMasters();
+    App app(host, nullptr);
+    ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+    TokenList tokens = c.tokens;
+    TokenFile file(1);
+    ASSERT_EQ(file.WriteTokens(c.path, &tokens), kOk);
+    testing::internal::CaptureStderr();
+    std::size_t asked = 0;
+    {
+      AllocationCounter counter;
+      EXPECT_EQ(c.read(app), c.result);
+      asked = counter.Bytes();
+    }
+    const std::string said = platform::Utf8ToCp932(testing::internal::GetCapturedStderr());
+    EXPECT_LT(asked, std::size_t{1} << 20) << "bytes asked for";
+    EXPECT_NE(said.find(c.said), std::string::npos) << platform::Cp932ToUtf8(said);
+    EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << platform::Cp932ToUtf8(said);
   }
 }
 

@@ -448,6 +448,15 @@ TEST_F(ScriptInterpreterTest, TheDepthCutIsSaidOnceNamingTheScript) {
          return window.StartScript("Ping.Dat");
        },
        ".Dat: the script nests deeper than 64"},
+      {"true if-blocks nested past the limit, handed over as words",
+       [&] {
+         TokenList words;
+         for (int i = 0; i < 70; ++i) words.insert(words.end(), {"if", "(", "1", "==", "1", ")", "{"});
+         words.push_back("頁");
+         window.RunTokens(words, 0);
+         return window.Continue();
+       },
+       "tessarin-grux: a script nests deeper than 64"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
