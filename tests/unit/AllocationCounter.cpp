@@ -32,7 +32,19 @@ AllocationCounter::~AllocationCounter() { --g_counters; }
 std::size_t AllocationCounter::Bytes() const { return g_bytes; }
 std::size_t AllocationCounter::Largest() const { return g_largest; }
 
+// Every form that frees with free() allocates here, so that a sanitizer sees
+// each block freed the way it was made.
 void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
