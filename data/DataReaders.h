@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,14 @@
 struct ReadReport {
   std::string error;
   std::vector<std::string> notes;
+  // Notes past kMaxNotes are counted, not kept: a file of a million repeated
+  // keys would otherwise fill memory and the terminal.
+  static constexpr std::size_t kMaxNotes = 32;
+  std::size_t notesLeftOut = 0;
+  void Note(std::string text) {
+    if (notes.size() < kMaxNotes) notes.push_back(std::move(text));
+    else ++notesLeftOut;
+  }
 };
 
 // Parts master: "／／パーツ情報", records "／／" ... "／／", "／／パーツ情報終わり".

@@ -43,7 +43,7 @@ void ClampStats(PartRecord& part, ReadReport& report) {
       (*table)[i] = kMaxPartStat;
     }
     if (highest > 0)
-      report.notes.push_back("the " + std::string(key) + " of " + part.name + " is " + std::to_string(highest) +
+      report.Note("the " + std::string(key) + " of " + part.name + " is " + std::to_string(highest) +
                              " at level " + std::to_string(level) + ", more than the " +
                              std::to_string(kMaxPartStat) + " stars the garage shows; every value above " +
                              std::to_string(kMaxPartStat) + " is read as " + std::to_string(kMaxPartStat));

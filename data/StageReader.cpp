@@ -168,7 +168,7 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
       ok = TakeInt(c, enemy->money, key, report);
       if (ok && (enemy->money < 0 || enemy->money > kMoneyLimit)) {
         const std::int32_t mended = enemy->money < 0 ? 0 : kMoneyLimit;
-        report.notes.push_back("所持金 " + std::to_string(enemy->money) + " of an enemy is outside 0.." +
+        report.Note("所持金 " + std::to_string(enemy->money) + " of an enemy is outside 0.." +
                                std::to_string(kMoneyLimit) + "; read as " + std::to_string(mended));
         enemy->money = mended;
       }

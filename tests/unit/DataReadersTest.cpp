@@ -1206,6 +1206,16 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
        },
        [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
        {"a second enemy with 操縦者名 \\x1B[31mソ is dropped"}},
+      {"a stage of a thousand words where numbers belong",
+       [&] {
+         TokenList t = SmallStage();
+         TokenList words;
+         for (int i = 0; i < 1000; ++i) words.insert(words.end(), {"位置", "x", "y", "z"});
+         t.insert(std::find(t.begin(), t.end(), "／／プレイヤー初期設定終わり"), words.begin(), words.end());
+         WriteFile("GameData\\Stage\\北港2.stg", t);
+       },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       {"北港2.stg: and 3970 more such notes, left unsaid"}},
       {"a save the reader would refuse",
        [&] { WriteFile("GameData\\Save\\SaveData1.Dat", SmallSave()); },
        [&](App& app) {
@@ -1233,6 +1243,7 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
       EXPECT_EQ(said.find(line), said.rfind(line)) << platform::Cp932ToUtf8(said);  // once
     }
     EXPECT_EQ(said.find('\x1B'), std::string::npos) << "a control byte reached the terminal";
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), static_cast<long>(ReadReport::kMaxNotes) + 1);
   }
 }
 
