@@ -124,7 +124,7 @@ Result App::InitApp() {
                                    &App::LoadSaveSlots, &App::LoadPortraitMaster};
   for (auto reader : readers) {
     if (!(this->*reader)()) {
-      SetFailedStep("game initialisation: " + platform::Cp932ToUtf8(dataProblem));
+      SetFailedStep("game initialisation: " + platform::Cp932ToMessage(dataProblem));
       return kFail;
     }
   }

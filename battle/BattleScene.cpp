@@ -72,7 +72,7 @@ void FillFromRecord(Tank& tank, const TankRecord& record) {
 
 void Report(const std::string& stageFile, const std::string& why) {
   std::fprintf(stderr, "tessarin-grux: GameData\\Stage\\%s: %s; back to the city map\n",
-               platform::Cp932ToUtf8(stageFile).c_str(), platform::Cp932ToUtf8(why).c_str());
+               platform::Cp932ToMessage(stageFile).c_str(), platform::Cp932ToMessage(why).c_str());
 }
 
 }  // namespace

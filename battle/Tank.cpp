@@ -101,7 +101,7 @@ Result Tank::Setup(const std::string& meshName) {
   weapon = CreateWeapon(weaponKind);
   if (!weapon) {
     std::fprintf(stderr, "battle: the weapon part \"%s\" is not a weapon the game knows\n",
-                 platform::Cp932ToUtf8(weaponKind).c_str());
+                 platform::Cp932ToMessage(weaponKind).c_str());
     return kFail;
   }
   weapon->LoadMesh();

@@ -9,8 +9,8 @@
 namespace {
 
 void Print(const std::string& path, const std::string& text) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(path).c_str(),
-               platform::Cp932ToUtf8(text).c_str());
+  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(path).c_str(),
+               platform::Cp932ToMessage(text).c_str());
 }
 
 }  // namespace
@@ -36,6 +36,8 @@ bool App::ReadDataFile(const std::string& path, TokenList& tokens, bool missingI
 
 void App::ReportDataFile(const std::string& path, const ReadReport& report) {
   for (const std::string& note : report.notes) Print(path, note);
+  if (report.notesLeftOut > 0)
+    Print(path, "and " + std::to_string(report.notesLeftOut) + " more such notes, left unsaid");
   if (!report.error.empty()) ReportDataProblem(path, report.error);
 }
 

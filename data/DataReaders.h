@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,14 @@
 struct ReadReport {
   std::string error;
   std::vector<std::string> notes;
+  // Notes past kMaxNotes are counted, not kept: a file of a million repeated
+  // keys would otherwise fill memory and the terminal.
+  static constexpr std::size_t kMaxNotes = 32;
+  std::size_t notesLeftOut = 0;
+  void Note(std::string text) {
+    if (notes.size() < kMaxNotes) notes.push_back(std::move(text));
+    else ++notesLeftOut;
+  }
 };
 
 // Parts master: "／／パーツ情報", records "／／" ... "／／", "／／パーツ情報終わり".
@@ -46,7 +55,16 @@ bool ParseSaveData(const TokenList& tokens, const PartsMaster& master, GameRecor
 TokenList BuildSaveTokens(const GameRecord& game, std::int32_t money);
 
 // One stage file into `stage` (keys the file leaves out keep their values);
-// the event script named by the next-cycle word goes to `eventScript`.
+// the event script named by the next-cycle word goes to `eventScript`. A
+// repeated key, a dropped enemy and a number token that is no number are
+// noted; a file with more enemies or route points than below is refused.
+// What a stage may hold. Measured headless, a fight step costs about 77 us
+// per enemy (4.6 ms with 64 enemies, 20 ms with 256); drawing 64 on the
+// software renderer adds about 4 ms to the frame, so 64 keep the step well
+// inside its 33 ms. A route costs nothing per step whatever its length; the
+// bound only keeps a damaged file from filling memory with points.
+inline constexpr size_t kMaxStageEnemies = 64;
+inline constexpr size_t kMaxRoutePoints = 1024;
 bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRecord& stage,
                     std::string& eventScript, ReadReport& report);
 // Whether every position of the stage lies where it can be fought: each

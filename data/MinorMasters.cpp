@@ -68,7 +68,7 @@ bool ParseMapItems(const TokenList& tokens, MapItemTable& items, ReadReport& rep
     // The first place of a tab stop wins.
     const auto [it, added] = items.emplace(item.tabStop, item);
     if (!added)
-      report.notes.push_back("タブストップ番号 " + std::to_string(item.tabStop) + " of " + item.name +
+      report.Note("タブストップ番号 " + std::to_string(item.tabStop) + " of " + item.name +
                              " is " + it->second.name + "'s already; " + item.name + " is left out");
   }
   if (items.empty())

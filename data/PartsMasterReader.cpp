@@ -23,6 +23,33 @@ bool ReadLevels(TokenCursor& c, std::vector<std::int32_t>& table, std::int64_t c
   return true;
 }
 
+// The garage draws one star per point of these, so a value past
+// kMaxPartStat is read as kMaxPartStat, said once per key of a part.
+void ClampStats(PartRecord& part, ReadReport& report) {
+  const std::pair<const char*, std::vector<std::int32_t>*> stats[] = {{"攻撃力", &part.attack},
+                                                                      {"連射性", &part.fireRate},
+                                                                      {"ホーミング性", &part.homing},
+                                                                      {"耐久値", &part.durability},
+                                                                      {"機動力", &part.mobility}};
+  for (const auto& [key, table] : stats) {
+    std::int32_t highest = 0;
+    size_t level = 0;
+    for (size_t i = 0; i < table->size(); ++i) {
+      if ((*table)[i] <= kMaxPartStat) continue;
+      if ((*table)[i] > highest) {
+        highest = (*table)[i];
+        level = i;
+      }
+      (*table)[i] = kMaxPartStat;
+    }
+    if (highest > 0)
+      report.Note("the " + std::string(key) + " of " + part.name + " is " + std::to_string(highest) +
+                             " at level " + std::to_string(level) + ", more than the " +
+                             std::to_string(kMaxPartStat) + " stars the garage shows; every value above " +
+                             std::to_string(kMaxPartStat) + " is read as " + std::to_string(kMaxPartStat));
+  }
+}
+
 }  // namespace
 
 bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& report) {
@@ -119,6 +146,7 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
     }
     if (!haveName) return Fail(report, c, "a part record without パーツ名");
     if (!havePrice) return Fail(report, c, "the part " + part->name + " has no 価格");
+    ClampStats(*part, report);
     part->id = recordNumber;
     part->level = 1;
     part->owner = kNobody;

@@ -14,6 +14,11 @@ inline bool Fail(ReadReport& report, const TokenCursor& c, const std::string& wh
   return false;
 }
 
+// Records what the reader mended or left out, at the token `position`.
+inline void Note(ReadReport& report, size_t position, const std::string& what) {
+  report.Note("token " + std::to_string(position + 1) + ": " + what);
+}
+
 // A name that goes into a save (pilot, tank type, part, place) after `key`.
 // One holding a byte the cipher can turn into white space is refused, so that
 // any game that loads can always be saved.
@@ -30,7 +35,7 @@ inline void ClampReadLevel(PartRecord& part, ReadReport& report) {
   const std::int32_t ceiling = LevelCeiling(part);
   if (part.level >= 1 && part.level <= ceiling) return;
   const std::int32_t mended = part.level < 1 ? 1 : ceiling;
-  report.notes.push_back("the level " + std::to_string(part.level) + " of " + part.name +
+  report.Note("the level " + std::to_string(part.level) + " of " + part.name +
                          " is outside 1.." + std::to_string(ceiling) + "; read as " +
                          std::to_string(mended));
   part.level = mended;

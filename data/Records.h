@@ -48,6 +48,12 @@ struct PartRecord {
 };
 
 // A table's value at a level; 0 where the table has no such entry.
+// The most a stat the garage shows as stars (one per point: 攻撃力, 連射性,
+// ホーミング性, 耐久値, 機動力) may be: twenty stars after the widest label,
+// "ホーミング性：", take 442 of the 472 pixels of the message frame's row. The
+// parts master reads a larger value as this.
+inline constexpr std::int32_t kMaxPartStat = 20;
+
 inline std::int32_t LevelValue(const std::vector<std::int32_t>& table, std::int32_t level) {
   if (level < 0 || static_cast<size_t>(level) >= table.size()) return 0;
   return table[static_cast<size_t>(level)];

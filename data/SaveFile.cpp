@@ -257,11 +257,12 @@ int App::WriteSaveData(std::string path) {
   if (!tokenFile || Failed(tokenFile->WriteTokens(path, &tokens))) {
     const int error = errno;
     liveGame.saveTime = before;
-    std::string why = !tokenFile ? "no token file" : error != 0 ? std::strerror(error)
+    std::string why = !tokenFile ? "no token file" : !tokenFile->Problem().empty() ? tokenFile->Problem()
+                      : error != 0 ? std::strerror(error)
                       : !platform::ResolveForWrite(tokenFile->DiskName(path)) ? "its folder is missing"
                                                                                : "the save holds a name it cannot keep";
     std::fprintf(stderr, "tessarin-grux: %s: the game could not be saved: %s\n",
-                 platform::Cp932ToUtf8(path).c_str(), why.c_str());
+                 platform::Cp932ToMessage(path).c_str(), why.c_str());
     return 0;
   }
   return 1;

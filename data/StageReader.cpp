@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <set>
 
 #include "app/App.h"
 #include "data/DataReaders.h"
@@ -11,7 +13,51 @@ namespace {
 
 const char kMark[] = "／／";
 
-bool TakeVec3(TokenCursor& c, gfx::Vec3& v) { return c.TakeFloat(v.x) && c.TakeFloat(v.y) && c.TakeFloat(v.z); }
+// A number token that is no number ("nan", "inf", a word) leaves the value
+// as it was; that is said, with the token.
+std::string Shown(const std::string& token) { return token.size() > 40 ? token.substr(0, 40) + "..." : token; }
+bool TakeFloat(TokenCursor& c, float& v, const std::string& key, ReadReport& report) {
+  const size_t at = c.Position();
+  const std::string token = c.Peek();
+  if (!c.TakeFloat(v)) return false;
+  float probe = 0;
+  if (!ScanFloat(token, probe)) {
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "%g", v);
+    Note(report, at, key + " \"" + Shown(token) + "\" is no number (only decimal numbers are read); it stays " + kept);
+  }
+  return true;
+}
+bool TakeInt(TokenCursor& c, std::int32_t& v, const std::string& key, ReadReport& report) {
+  const size_t at = c.Position();
+  const std::string token = c.Peek();
+  if (!c.TakeInt(v)) return false;
+  std::int32_t probe = 0;
+  if (!ScanInt(token, probe))
+    Note(report, at, key + " \"" + Shown(token) + "\" is no number; it stays " + std::to_string(v));
+  return true;
+}
+bool TakeVec3(TokenCursor& c, gfx::Vec3& v, const std::string& key, ReadReport& report) {
+  return TakeFloat(c, v.x, key, report) && TakeFloat(c, v.y, key, report) && TakeFloat(c, v.z, key, report);
+}
+
+// A key given twice in one section or record: the later value is used, as
+// the keys are read in order, and that is said.
+class RepeatedKeys {
+ public:
+  RepeatedKeys(std::initializer_list<const char*> keys, std::string where) : keys_(keys), where_(std::move(where)) {}
+  void Check(const std::string& key, size_t position, ReadReport& report) {
+    bool known = false;
+    for (const char* k : keys_) known = known || key == k;
+    if (known && !seen_.insert(key).second)
+      Note(report, position, key + " is given again " + where_ + "; the later value is used");
+  }
+
+ private:
+  std::vector<const char*> keys_;
+  std::string where_;
+  std::set<std::string> seen_;
+};
 
 // Only these kinds follow a route, and their type word is followed by it.
 bool HasRoute(const std::string& tankType) {
@@ -25,9 +71,14 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
   const char* required[] = {"ステージ分類", "ステージ番号", "ステージＸファイル名", "次のステージファイル",
                             "ＯＰストーリーファイル", "ＥＤストーリーファイル", "ＢＧＭファイル"};
   bool seen[7] = {};
+  // アドプレイス情報 is not among them: each one adds its places.
+  RepeatedKeys repeated({"ステージ分類", "ステージ番号", "ステージＸファイル名", "位置", "アングル", "次のステージファイル",
+                         "ＯＰストーリーファイル", "ＥＤストーリーファイル", "ＢＧＭファイル", "制限時間", "ネクストサイクル情報"},
+                        "in ／／ステージ情報");
   while (!c.TakeIf("／／ステージ情報終わり")) {
     if (c.AtEnd()) return Fail(report, c, "the file ends before ／／ステージ情報終わり");
     std::string key, value;
+    repeated.Check(c.Peek(), c.Position(), report);
     c.Take(key);
     for (int i = 0; i < 7; ++i)
       if (key == required[i]) seen[i] = true;
@@ -35,13 +86,13 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
     if (key == "ステージ分類") {
       if (!TakeName(c, stage.place, report, key)) return false;
     } else if (key == "ステージ番号") {
-      ok = c.TakeInt(stage.stageNumber);
+      ok = TakeInt(c, stage.stageNumber, key, report);
       if (ok && stage.stageNumber < 1)
         return Fail(report, c, "ステージ番号 " + std::to_string(stage.stageNumber) + " is below 1");
     }
     else if (key == "ステージＸファイル名") ok = c.Take(stage.stageModel);
-    else if (key == "位置") ok = TakeVec3(c, stage.stagePosition);
-    else if (key == "アングル") ok = TakeVec3(c, stage.stageAngle);
+    else if (key == "位置") ok = TakeVec3(c, stage.stagePosition, key, report);
+    else if (key == "アングル") ok = TakeVec3(c, stage.stageAngle, key, report);
     else if (key == "次のステージファイル") ok = c.Take(stage.nextStageFile);
     else if (key == "ＯＰストーリーファイル") {
       ok = c.Take(value);
@@ -51,7 +102,7 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
       stage.endingScript = "Stage\\" + value;
     } else if (key == "ＢＧＭファイル") ok = c.Take(stage.music);
     else if (key == "制限時間") {
-      ok = c.TakeInt(stage.timeLimit);
+      ok = TakeInt(c, stage.timeLimit, key, report);
       if (ok && stage.timeLimit <= 0)
         return Fail(report, c, "制限時間 " + std::to_string(stage.timeLimit) + " is not above 0");
     }
@@ -80,32 +131,37 @@ bool ReadStageKeys(TokenCursor& c, StageRecord& stage, std::string& eventScript,
 bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
   auto enemy = std::make_unique<TankRecord>();
   bool havePilot = false, haveType = false;
+  const size_t start = c.Position();
+  RepeatedKeys repeated({"操縦者名", "位置", "アングル", "最大ＨＰ", "ＨＰ", "最大ＣＰ", "ＣＰ", "所持金", "タンクタイプ",
+                         "危険エリア半径"},
+                        "in one enemy record");
   for (;;) {
     if (c.AtEnd()) return Fail(report, c, "an enemy record has no closing ／／");
     if (c.TakeIf(kMark)) break;
     std::string key;
+    repeated.Check(c.Peek(), c.Position(), report);
     c.Take(key);
     bool ok = true;
     if (key == "操縦者名") {
       if (!TakeName(c, enemy->pilotName, report, key)) return false;
       havePilot = true;
     }
-    else if (key == "位置") ok = TakeVec3(c, enemy->position);
-    else if (key == "アングル") ok = TakeVec3(c, enemy->angle);
-    else if (key == "最大ＨＰ") ok = c.TakeInt(enemy->maxHp);
-    else if (key == "ＨＰ") ok = c.TakeInt(enemy->hp);
-    else if (key == "最大ＣＰ") ok = c.TakeInt(enemy->maxCp);
-    else if (key == "ＣＰ") ok = c.TakeInt(enemy->cp);
+    else if (key == "位置") ok = TakeVec3(c, enemy->position, key, report);
+    else if (key == "アングル") ok = TakeVec3(c, enemy->angle, key, report);
+    else if (key == "最大ＨＰ") ok = TakeInt(c, enemy->maxHp, key, report);
+    else if (key == "ＨＰ") ok = TakeInt(c, enemy->hp, key, report);
+    else if (key == "最大ＣＰ") ok = TakeInt(c, enemy->maxCp, key, report);
+    else if (key == "ＣＰ") ok = TakeInt(c, enemy->cp, key, report);
     else if (key == "所持金") {
-      ok = c.TakeInt(enemy->money);
+      ok = TakeInt(c, enemy->money, key, report);
       if (ok && (enemy->money < 0 || enemy->money > kMoneyLimit)) {
         const std::int32_t mended = enemy->money < 0 ? 0 : kMoneyLimit;
-        report.notes.push_back("所持金 " + std::to_string(enemy->money) + " of an enemy is outside 0.." +
+        report.Note("所持金 " + std::to_string(enemy->money) + " of an enemy is outside 0.." +
                                std::to_string(kMoneyLimit) + "; read as " + std::to_string(mended));
         enemy->money = mended;
       }
     }
-    else if (key == "危険エリア半径") ok = c.TakeFloat(enemy->dangerRadius);
+    else if (key == "危険エリア半径") ok = TakeFloat(c, enemy->dangerRadius, key, report);
     else if (key == "タンクタイプ") {
       if (!TakeName(c, enemy->tankType, report, key)) return false;
       haveType = true;
@@ -113,7 +169,10 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
         ok = c.Skip();  // the opening "//", not looked at
         while (ok && !c.TakeIf("//")) {
           gfx::Vec3 point;
-          if (!TakeVec3(c, point)) return Fail(report, c, "a route has no closing //");
+          if (!TakeVec3(c, point, "a route point", report)) return Fail(report, c, "a route has no closing //");
+          if (enemy->route.size() == kMaxRoutePoints)
+            return Fail(report, c, "a route holds more than " + std::to_string(kMaxRoutePoints) +
+                                       " points, more than a stage of the game needs");
           enemy->route.push_back(point);
         }
       }
@@ -121,8 +180,15 @@ bool ReadEnemy(TokenCursor& c, StageRecord& stage, ReadReport& report) {
     if (!ok) return Fail(report, c, key + " has no value");
   }
   const std::string pilot = enemy->pilotName;
-  if (havePilot && stage.enemies.count(pilot)) return true;  // a second enemy of a pilot name is dropped
+  if (havePilot && stage.enemies.count(pilot)) {  // a second enemy of a pilot name is dropped
+    Note(report, start, "a second enemy with 操縦者名 " + pilot + " is dropped; the first one is kept");
+    return true;
+  }
   if (!havePilot || !haveType) return Fail(report, c, "an enemy record without 操縦者名 or タンクタイプ");
+  // Every enemy costs the battle's step time.
+  if (stage.enemies.size() == kMaxStageEnemies)
+    return Fail(report, c, "the stage holds more than " + std::to_string(kMaxStageEnemies) +
+                               " enemies, more than a battle fights at full speed");
   stage.AddEnemy(std::move(enemy));
   return true;
 }
@@ -151,13 +217,15 @@ bool ParseStageFile(const TokenList& tokens, const PartsMaster& master, StageRec
   if (!ReadStageKeys(c, stage, eventScript, report)) return false;
 
   if (!c.TakeIf("／／プレイヤー初期設定")) return Fail(report, c, "／／プレイヤー初期設定 expected");
+  RepeatedKeys repeated({"位置", "アングル"}, "in ／／プレイヤー初期設定");
   while (!c.TakeIf("／／プレイヤー初期設定終わり")) {
     if (c.AtEnd()) return Fail(report, c, "the file ends before ／／プレイヤー初期設定終わり");
     std::string key;
+    repeated.Check(c.Peek(), c.Position(), report);
     c.Take(key);
     bool ok = true;
-    if (key == "位置") ok = TakeVec3(c, stage.playerPosition);
-    else if (key == "アングル") ok = TakeVec3(c, stage.playerAngle);
+    if (key == "位置") ok = TakeVec3(c, stage.playerPosition, key, report);
+    else if (key == "アングル") ok = TakeVec3(c, stage.playerAngle, key, report);
     if (!ok) return Fail(report, c, key + " has no value");
   }
 

@@ -93,10 +93,21 @@ bool TokenFile::CanWrite(const TokenList& tokens) const {
 }
 
 Result TokenFile::WriteTokens(std::string path, TokenList* tokens) {
+  problem.clear();
   if (!tokens) return kFail;
   const std::string name = DiskName(path);
   if (name.empty()) return kFail;
   if (!CanWrite(*tokens)) return kFail;
+  // What is written must read back: a file the reader refuses would lose
+  // what it replaced. Each token gets CR LF, and a blank when enciphered.
+  std::size_t size = 0;
+  for (const std::string& token : *tokens) size += token.size() + (encrypted ? 3 : 2);
+  if (size > kMaxFileBytes || tokens->size() > kMaxTokens) {
+    problem = "it would be " + std::to_string(size) + " bytes and " + std::to_string(tokens->size()) +
+              " tokens, more than the " + std::to_string(kMaxFileBytes) + " bytes and " +
+              std::to_string(kMaxTokens) + " tokens a file of the game may hold";
+    return kFail;
+  }
   if (encrypted) cipher->Encrypt(tokens, kDataCipherKey);
   std::string bytes;
   for (const std::string& token : *tokens) {

@@ -27,8 +27,8 @@ class TokenFile {
   // kMaxTokens tokens (counted before any is kept).
   bool TokensFromBytes(const std::string& bytes, TokenList* tokens);
 
-  // Why the last read failed (empty when it did not, or when the file is
-  // missing), and what the last read that worked could not use as written
+  // Why the last read or write failed (empty when it did not, or when the
+  // file is missing; a write says only what the limits refuse), and what the last read that worked could not use as written
   // (a comment never closed; empty when there was nothing).
   const std::string& Problem() const { return problem; }
   const std::string& Note() const { return note; }
@@ -37,7 +37,8 @@ class TokenFile {
   // token, CR LF). The file is replaced atomically: on any failure the old
   // file is left as it was and kFail is returned. A list holding a token that
   // would not read back as itself (empty, or a byte that is or enciphers to
-  // white space) is refused before anything is written. When `encrypted` is
+  // white space), or a file that ReadTokens would refuse as too large, is
+  // refused before anything is written. When `encrypted` is
   // on and the write goes ahead, the caller's list holds the enciphered
   // tokens, each with its blank, afterwards.
   Result WriteTokens(std::string path, TokenList* tokens);

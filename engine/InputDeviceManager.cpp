@@ -65,10 +65,17 @@ Result InputDeviceManager::Create(const std::string& mapId, platform::Host* host
   format.axisMin = axisMin_;
   format.axisMax = axisMax_;
   format.bindings = DefaultBindings();
-  std::string text;
-  if (platform::ReadConfigFile(mapId + ".bindings", text)) {
+  std::string text, why;
+  const std::string file = mapId + ".bindings";
+  const platform::ReadResult read = platform::ReadConfigFile(file, kMaxBindingsBytes, text, why);
+  if (read == platform::ReadResult::Ok) {
     if (auto saved = ParseBindings(text)) format.bindings = *saved;
-    else std::fprintf(stderr, "tessarin-grux: the saved key bindings are not valid; using the defaults\n");
+    else why = "the saved key bindings are not valid";
+  }
+  if (!why.empty()) {
+    const auto path = platform::ConfigFilePath(file);
+    std::fprintf(stderr, "tessarin-grux: %s: %s; using the default key bindings\n",
+                 path ? path->string().c_str() : file.c_str(), why.c_str());
   }
   format_ = format;
   physical_[0] = Physical{};  // the keyboard is always there

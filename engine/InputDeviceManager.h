@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -47,6 +48,9 @@ struct ActionFormat {
 class InputDeviceManager final : public platform::RawInputSink {
  public:
   static constexpr int kMaxDevices = 16;
+  // The bindings file we write is some 400 bytes; a larger one than this is
+  // refused by its size before it is read.
+  static constexpr std::size_t kMaxBindingsBytes = 65536;
   static constexpr int kAcquireRetries = 3;
   static constexpr int kZoneEnter = 100;  // from either end
   static constexpr int kZoneLeave = 200;

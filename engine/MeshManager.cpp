@@ -81,8 +81,8 @@ Result MeshManager::LoadXFile(MeshResource* resource, const std::string& name) {
     // Said once per load, that is once a scene; a scene that needs the
     // model names it again with what it does about it.
     resource->problem = platform::GameFileExists(path) ? "cannot be decoded: " + error : "is missing";
-    std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(path).c_str(),
-                 platform::Cp932ToUtf8(resource->problem).c_str());
+    std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(path).c_str(),
+                 platform::Cp932ToMessage(resource->problem).c_str());
     return kFail;
   }
   resource->problem.clear();

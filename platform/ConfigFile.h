@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/GamePath.h"
+
 namespace platform {
 
 // The player's own settings live outside the game folder, in
@@ -17,8 +19,11 @@ std::optional<std::filesystem::path> ConfigDir();
 // The full path of a settings file, or nothing for an unusable name.
 std::optional<std::filesystem::path> ConfigFilePath(const std::string& name);
 
-// False when the file is missing or cannot be read.
-bool ReadConfigFile(const std::string& name, std::string& bytes);
+// Reads a settings file of at most `maxBytes`; a larger one is refused by
+// its size before anything is read, as is anything but a regular file (a
+// FIFO would block the game). Unless Ok, `bytes` is empty and `why` says what
+// is wrong (empty for Missing).
+ReadResult ReadConfigFile(const std::string& name, std::size_t maxBytes, std::string& bytes, std::string& why);
 
 // Creates the folder when needed and replaces the file atomically (see
 // WriteFileAtomic); false on any failure, the old file then left as it was.

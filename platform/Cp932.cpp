@@ -47,6 +47,33 @@ std::string Utf8ToCp932(const std::string& utf8) {
   return Convert("CP932", "UTF-8", utf8, "?");
 }
 
+std::string Cp932ToMessage(const std::string& cp932) {
+  // Escaped after the conversion: in UTF-8 a control byte is never part of a
+  // longer sequence, while in CP932 a trail byte may be 0x5C or any letter.
+  const std::string utf8 = Cp932ToUtf8(cp932);
+  std::string out;
+  out.reserve(utf8.size());
+  const auto escape = [&out](unsigned code) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[code >> 4];
+    out += kHex[code & 0xF];
+  };
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const unsigned char next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F) {
+      escape(c);
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F
+      escape(next);
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 std::u32string Cp932ToCodePoints(const std::string& cp932) {
   const std::string utf8 = Cp932ToUtf8(cp932);
   std::u32string out;

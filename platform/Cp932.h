@@ -17,6 +17,11 @@ inline bool IsCp932LeadByte(unsigned char c) {
 std::string Cp932ToUtf8(const std::string& cp932);
 // Characters CP932 cannot hold become '?'.
 std::string Utf8ToCp932(const std::string& utf8);
+// CP932 text for a message on standard error: UTF-8, with every control
+// character (C0, DEL, C1) shown as \xNN, so that a name read from a data file
+// cannot move the terminal's cursor or change its colours. Every message that
+// prints a name from data goes through it.
+std::string Cp932ToMessage(const std::string& cp932);
 // Decodes to code points, one per character (a lead byte takes its trail).
 std::u32string Cp932ToCodePoints(const std::string& cp932);
 

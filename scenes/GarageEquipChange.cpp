@@ -3,6 +3,8 @@
 // category, shown as turning models with its stats. A free part replaces the
 // tank's part; a part another tank carries is exchanged with it. The tanks'
 // model names follow their new parts at once.
+#include <algorithm>
+
 #include "app/App.h"
 #include "data/Records.h"
 #include "engine/ActionMap.h"
@@ -34,7 +36,8 @@ std::string NameAndLevel(const PartRecord* part) { return part ? PartNameAndLeve
 // One "☆" per unit of the value.
 std::string Stars(std::int32_t value) {
   std::string stars;
-  for (std::int32_t i = 0; i < value; ++i) stars += "☆";
+  // The master holds values to kMaxPartStat; a row never outgrows its frame.
+  for (std::int32_t i = 0; i < std::min(value, kMaxPartStat); ++i) stars += "☆";
   return stars;
 }
 

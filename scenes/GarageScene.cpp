@@ -39,7 +39,7 @@ constexpr LayoutRect kButtonSprite{0, 0, 1.0f, 0, 0, 0};  // placed and sized pe
 
 
 void Tell(const std::string& text) {
-  std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToUtf8(text).c_str());
+  std::fprintf(stderr, "tessarin-grux: %s\n", platform::Cp932ToMessage(text).c_str());
 }
 
 PilotListEntry EntryFor(MeshObject& model, TankRecord* tank) {

@@ -77,8 +77,8 @@ Result MessageWindow::LoadScript(const std::string& fileName, bool reloadOnFailu
       const std::string why = !IsScriptPathWord(fileName) ? "is not a script name the game reads"
                               : !tokenFile_ || tokenFile_->Problem().empty() ? "is missing"
                                                                             : tokenFile_->Problem();
-      std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToUtf8(scriptFolder_ + fileName).c_str(),
-                   platform::Cp932ToUtf8(why).c_str());
+      std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(scriptFolder_ + fileName).c_str(),
+                   platform::Cp932ToMessage(why).c_str());
     }
     running_ = 0;
     ++listGeneration_;
@@ -148,6 +148,15 @@ Result MessageWindow::ExecuteScript(int singleStatement) {
   DepthGuard depth(callDepth_);
   if (callDepth_ == 1) depthExceeded_ = false;
   if (callDepth_ > kMaxScriptDepth) {
+    // Said once per cut: the frames below unwind without running on.
+    if (!depthExceeded_) {
+      const bool named = !currentScript_.empty() && currentScript_ != "Nothing";
+      std::fprintf(stderr,
+                   "tessarin-grux: %s%s script nests deeper than %d (goto, Load or if, one inside another "
+                   "without a page between); it ends here\n",
+                   named ? platform::Cp932ToMessage(scriptFolder_ + currentScript_).c_str() : "",
+                   named ? ": the" : "a", kMaxScriptDepth);
+    }
     depthExceeded_ = true;
     return StopAtEnd();
   }
@@ -368,7 +377,7 @@ MessageWindow::Outcome MessageWindow::DoGoto() {
 std::optional<Result> MessageWindow::JumpTo(const std::string& fileName, const char* command) {
   if (Failed(LoadScript(fileName, false))) {
     std::fprintf(stderr, "tessarin-grux: %s: script %s could not be read\n", command,
-                 platform::Cp932ToUtf8(scriptFolder_ + fileName).c_str());
+                 platform::Cp932ToMessage(scriptFolder_ + fileName).c_str());
     StopAtEnd();
     return std::nullopt;
   }

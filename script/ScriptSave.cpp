@@ -111,7 +111,7 @@ Result MessageWindow::SaveScriptState(std::string scriptName, std::string saveNa
       Failed(tokenFile_->WriteTokens(path, &tokens))) {
     const int error = errno;
     std::fprintf(stderr, "tessarin-grux: %s: the script save could not be written%s%s\n",
-                 platform::Cp932ToUtf8(path).c_str(), error ? ": " : "", error ? std::strerror(error) : "");
+                 platform::Cp932ToMessage(path).c_str(), error ? ": " : "", error ? std::strerror(error) : "");
     return kFail;
   }
   return kOk;

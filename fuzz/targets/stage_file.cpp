@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadReport report;
   if (!ParseStageFile(fuzz::Tokens(data, size), fuzz::Master(), stage, eventScript, report)) return 0;
   fuzz::Check(stage.stageNumber >= 1 && stage.timeLimit > 0);
-  for (const auto& [pilot, enemy] : stage.enemies) fuzz::Check(enemy->money >= 0 && enemy->money <= 1000000);
+  fuzz::Check(stage.enemies.size() <= kMaxStageEnemies);
+  for (const auto& [pilot, enemy] : stage.enemies)
+    fuzz::Check(enemy->money >= 0 && enemy->money <= 1000000 && enemy->route.size() <= kMaxRoutePoints);
   GameRecord live;
   live.stages[stage.place] = StageProgress{1, 3, 2};
   std::int32_t opening = 0, ending = 0;

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "AllocationCounter.h"
 #include "DataTestSupport.h"
 #include "app/App.h"
 #include "data/DataReaders.h"
@@ -42,7 +43,7 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   PartsMaster m;
   ReadReport r;
   TokenList t = {"／／パーツ情報", "junk",
-                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "3", "攻撃力", "10", "20", "30",
+                 "／／", "大分類", "武器", "パーツ名", "A", "カスタマイズ上限", "3", "攻撃力", "10", "15", "20",
                  "カスタマイズ価格", "500", "800", "価格", "1000", "非売品", "データファイル名", "A.x",
                  "装備可能タンクタイプ", "//", "価格", "Light", "//", "／／",
                  "between", "records",
@@ -54,7 +55,7 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   ASSERT_EQ(m.weaponsByName.size(), 2u);  // same name and price: both kept, in file order
   auto it = m.weaponsByPrice.begin();
   const PartRecord& a = *it->second;
-  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 20, 30}));
+  EXPECT_EQ(a.attack, (std::vector<std::int32_t>{0, 10, 15, 20}));
   EXPECT_EQ(a.customizePrices, (std::vector<std::int32_t>{0, 500, 800}));
   EXPECT_EQ(a.price, 1000);  // the 価格 inside the tank types is read past
   EXPECT_EQ(a.notForSale, 1);
@@ -68,6 +69,40 @@ TEST(PartsMasterTest, PerLevelTablesPricesAndKeys) {
   EXPECT_EQ(b.customizePrices, (std::vector<std::int32_t>{0}));
   EXPECT_EQ(b.homing, (std::vector<std::int32_t>{0, 7}));
   EXPECT_TRUE(m.bodiesByName.empty());
+}
+
+// The garage shows one star per point: a value past kMaxPartStat is read as
+// kMaxPartStat and said once per key of a part, with its highest value.
+TEST(PartsMasterTest, StatsPastTheGarageRowAreReadAsTheLimitAndSaid) {
+  struct Case {
+    std::vector<const char*> values;  // 耐久値 at levels 1..3
+    std::vector<std::int32_t> read;
+    const char* said;  // empty: no note
+  };
+  const Case cases[] = {
+      {{"20", "0", "-5"}, {0, 20, 0, -5}, ""},
+      {{"21", "3", "20"}, {0, 20, 3, 20}, "the 耐久値 of 甲 is 21 at level 1, more than the 20 stars"},
+      {{"5", "200000000", "2000000000"}, {0, 5, 20, 20}, "the 耐久値 of 甲 is 2000000000 at level 3"},
+      {{"99999999999", "1", "1"}, {0, 20, 1, 1}, "is 2147483647 at level 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values[0]);
+    TokenList t = {"／／パーツ情報", "／／", "大分類", "ボディ", "パーツ名", "甲", "カスタマイズ上限", "3", "耐久値"};
+    t.insert(t.end(), c.values.begin(), c.values.end());
+    t.insert(t.end(), {"機動力", "1", "2", "3", "価格", "800", "／／", "／／パーツ情報終わり"});
+    PartsMaster m;
+    ReadReport r;
+    ASSERT_TRUE(ParsePartsMaster(t, m, r)) << r.error;
+    const PartRecord& body = *m.bodiesByName.begin()->second;
+    EXPECT_EQ(body.durability, c.read);
+    EXPECT_EQ(body.mobility, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    if (!*c.said) {
+      EXPECT_TRUE(r.notes.empty());
+      continue;
+    }
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find(c.said), std::string::npos) << platform::Cp932ToUtf8(r.notes[0]);
+  }
 }
 
 // Parts of one name are all kept; a save or stage naming it gets the first of
@@ -593,6 +628,111 @@ TEST(StageFileTest, UnusableStagesFail) {
   }
 }
 
+// What the reader mends or leaves out of a stage is said, naming the key or
+// the entry; the values are what they were before.
+TEST(StageFileTest, RepeatedKeysDroppedEnemiesAndNonNumbersAreSaid) {
+  // The small stage without its second "R" record.
+  auto stage = [] {
+    TokenList t = SmallStage();
+    const auto dup = std::find(t.begin(), t.end(), "最大ＨＰ") + 1;
+    const TokenList again = {"／／", "操縦者名", "R"};
+    const auto second = std::search(dup, t.end(), again.begin(), again.end());
+    t.erase(second, second + 6);
+    *std::find(t.begin(), t.end(), "9") = "2";  // no level to mend
+    return t;
+  };
+  auto with = [&](const std::string& before, TokenList words) {
+    TokenList t = stage();
+    t.insert(std::find(t.begin(), t.end(), before), words.begin(), words.end());
+    return t;
+  };
+  struct Case {
+    const char* what;
+    TokenList tokens;
+    std::vector<std::string> said;
+    std::function<void(const StageRecord&)> check;
+  };
+  const Case cases[] = {
+      {"nothing to say", stage(), {}, [](const StageRecord&) {}},
+      {"a second stage model", with("／／ステージ情報終わり", {"ステージＸファイル名", "T.x"}),
+       {"token 24: ステージＸファイル名 is given again in ／／ステージ情報; the later value is used"},
+       [](const StageRecord& st) { EXPECT_EQ(st.stageModel, "T.x"); }},
+      {"a second player position", with("／／プレイヤー初期設定終わり", {"位置", "7", "8", "9"}),
+       {"位置 is given again in ／／プレイヤー初期設定"},
+       [](const StageRecord& st) { EXPECT_EQ(st.playerPosition.x, 7.0f); }},
+      {"a second 最大ＨＰ of one enemy", with("危険エリア半径", {"最大ＨＰ", "40", "最大ＨＰ", "41"}),
+       {"最大ＨＰ is given again in one enemy record"},
+       [](const StageRecord& st) { EXPECT_EQ(st.enemies.at("H")->maxHp, 41); }},
+      {"a second enemy of one pilot", with("／／敵情報終わり", {"／／", "操縦者名", "R", "最大ＨＰ", "1", "／／"}),
+       {"a second enemy with 操縦者名 R is dropped; the first one is kept"},
+       [](const StageRecord& st) { EXPECT_EQ(st.enemies.at("R")->maxHp, 50); }},
+      {"nan and inf", with("危険エリア半径", {"位置", "nan", "0", "inf"}),
+       {"位置 \"nan\" is no number (only decimal numbers are read); it stays 0",
+        "位置 \"inf\" is no number (only decimal numbers are read); it stays 0"},
+       [](const StageRecord& st) { EXPECT_EQ(st.enemies.at("H")->position.z, 0.0f); }},
+      {"a word for a time limit", with("／／ステージ情報終わり", {"制限時間", "long"}),
+       {"制限時間 \"long\" is no number; it stays 60"},
+       [](const StageRecord& st) { EXPECT_EQ(st.timeLimit, 60); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StageRecord st;
+    std::string event;
+    ReadReport r;
+    ASSERT_TRUE(ParseStageFile(c.tokens, Master(), st, event, r)) << r.error;
+    c.check(st);
+    std::string notes;
+    for (const std::string& n : r.notes) notes += n + "\n";
+    EXPECT_EQ(r.notes.size(), c.said.size()) << platform::Cp932ToUtf8(notes);
+    for (const std::string& line : c.said) EXPECT_NE(notes.find(line), std::string::npos) << platform::Cp932ToUtf8(notes);
+  }
+}
+
+// A battle's step grows with its enemies: more than kMaxStageEnemies, or a
+// route of more than kMaxRoutePoints, is a file the game refuses.
+TEST(StageFileTest, EnemiesAndRoutePointsPastTheirBoundsAreRefused) {
+  auto stage = [](size_t enemies, size_t points) {
+    TokenList t = SmallStage();
+    const auto from = std::find(t.begin(), t.end(), "／／敵情報") + 1;
+    const auto to = std::find(from, t.end(), "／／敵情報終わり");
+    TokenList records = {"／／", "操縦者名", "R", "タンクタイプ", "RootTracer2", "//"};
+    for (size_t i = 0; i < points; ++i) records.insert(records.end(), {"1", "0", std::to_string(i)});
+    records.insert(records.end(), {"//", "／／", "／／", "操縦者名", "H", "タンクタイプ", "Hornet2", "／／"});
+    for (size_t i = 2; i < enemies; ++i)
+      records.insert(records.end(), {"／／", "操縦者名", "E" + std::to_string(i), "タンクタイプ", "Hornet2", "／／"});
+    t.insert(t.erase(from, to), records.begin(), records.end());
+    return t;
+  };
+  struct Case {
+    size_t enemies, points;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {kMaxStageEnemies, 2, ""},
+      {kMaxStageEnemies + 1, 2, "the stage holds more than 64 enemies, more than a battle fights at full speed"},
+      {30000, 2, "the stage holds more than 64 enemies"},
+      {2, kMaxRoutePoints, ""},
+      {2, kMaxRoutePoints + 1, "a route holds more than 1024 points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.enemies) + " enemies, " + std::to_string(c.points) + " points");
+    StageRecord st;
+    std::string event;
+    ReadReport r;
+    const bool read = ParseStageFile(stage(c.enemies, c.points), Master(), st, event, r);
+    if (!*c.error) {
+      // Only R and H carry parts: the others fail after the count was read.
+      EXPECT_TRUE(read || r.error.find("does not carry all three parts") != std::string::npos) << r.error;
+      EXPECT_EQ(st.enemies.size(), c.enemies);
+      EXPECT_EQ(st.enemies.at("R")->route.size(), c.points);
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << platform::Cp932ToUtf8(r.error);
+    EXPECT_LE(st.enemies.size(), kMaxStageEnemies);
+  }
+}
+
 // Positions no battle can be fought at: a tank that floats or falls for the
 // whole battle, or stands outside the walls. The model's box here is 20 on a
 // side about its origin, so it reaches 17.3 and a tank may stand 134.6 away.
@@ -1057,6 +1197,13 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   EXPECT_EQ(BuildSaveTokens(back, 4321), BuildSaveTokens(app.liveGame, 4321));
 }
 
+// The small stage as the battle load reads it, for the first slot's sortie tank.
+int LoadSmallStage(App& app) {
+  app.liveGame = app.gameSlots[0];
+  EXPECT_EQ(app.FindSortieTank(), kOk);
+  return app.LoadStage("GameData\\Stage\\北港2.stg");
+}
+
 // Each reader's damaged file, as a new user would make it with a copy of
 // GameData/, ends in one message naming the file and the reason; the game
 // goes on.
@@ -1090,6 +1237,58 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
        [&] { PutFile("GameData/Save/SaveData1E.Dat", std::string(TokenFile::kMaxFileBytes + 1, 'a')); },
        [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), 1); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
        {"SaveData1.Dat: is larger than 8388608 bytes (8388609); no file of the game is that large"}},
+      {"a parts master whose 耐久値 outgrows the garage's row",
+       [&] {
+         TokenList t = SmallMaster();
+         *(std::find(t.begin(), t.end(), "耐久値") + 1) = "2000000000";
+         WriteFile("GameData\\Data\\PartsMaster.Dat", t);
+       },
+       [](App& app) { EXPECT_EQ(app.LoadPartsMaster(), 1); },
+       {"PartsMaster.Dat: the 耐久値 of 甲 is 2000000000 at level 1, more than the 20 stars the garage shows; "
+        "every value above 20 is read as 20"}},
+      {"a stage with a second enemy of one pilot name", [&] { WriteFile("GameData\\Stage\\北港2.stg", SmallStage()); },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       {"北港2.stg: token 57: a second enemy with 操縦者名 R is dropped; the first one is kept"}},
+      {"a stage with more enemies than a battle fights at full speed",
+       [&] {
+         TokenList t = SmallStage();
+         TokenList more;
+         for (size_t i = 0; i < kMaxStageEnemies; ++i)
+           more.insert(more.end(), {"／／", "操縦者名", "E" + std::to_string(i), "タンクタイプ", "Hornet2", "／／"});
+         t.insert(std::find(t.begin(), t.end(), "／／敵情報終わり"), more.begin(), more.end());
+         WriteFile("GameData\\Stage\\北港2.stg", t);
+       },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), kFail); },
+       {"北港2.stg: token 440: the stage holds more than 64 enemies, more than a battle fights at full speed"}},
+      {"a pilot name that would drive the terminal",
+       [&] {
+         TokenList t = SmallStage();
+         std::replace(t.begin(), t.end(), std::string("R"), std::string("\x1B[31mソ"));
+         WriteFile("GameData\\Stage\\北港2.stg", t);
+       },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       {"a second enemy with 操縦者名 \\x1B[31mソ is dropped"}},
+      {"a stage of a thousand words where numbers belong",
+       [&] {
+         TokenList t = SmallStage();
+         TokenList words;
+         for (int i = 0; i < 1000; ++i) words.insert(words.end(), {"位置", "x", "y", "z"});
+         t.insert(std::find(t.begin(), t.end(), "／／プレイヤー初期設定終わり"), words.begin(), words.end());
+         WriteFile("GameData\\Stage\\北港2.stg", t);
+       },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       {"北港2.stg: and 3970 more such notes, left unsaid"}},
+      {"a save the reader would refuse",
+       [&] { WriteFile("GameData\\Save\\SaveData1.Dat", SmallSave()); },
+       [&](App& app) {
+         const std::string old = FileBytes("GameData/Save/SaveData1E.Dat");
+         app.liveGame = app.gameSlots[0];
+         app.liveGame.stages[std::string(TokenFile::kMaxFileBytes, 'x')] = StageProgress{1, 1, 0};
+         EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0);
+         EXPECT_EQ(FileBytes("GameData/Save/SaveData1E.Dat"), old);
+       },
+       {"SaveData1.Dat: the game could not be saved: it would be ",
+        " tokens, more than the 8388608 bytes and 1048576 tokens a file of the game may hold"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1105,6 +1304,61 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
       EXPECT_NE(said.find(line), std::string::npos) << platform::Cp932ToUtf8(said);
       EXPECT_EQ(said.find(line), said.rfind(line)) << platform::Cp932ToUtf8(said);  // once
     }
+    EXPECT_EQ(said.find('\x1B'), std::string::npos) << "a control byte reached the terminal";
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), static_cast<long>(ReadReport::kMaxNotes) + 1);
+  }
+}
+
+// A small file claiming a huge count is refused by the claim, before the
+// memory it claims is asked for, and said once naming the file.
+TEST_F(AppDataTest, SmallFilesClaimingHugeCountsAreRefusedWithinASmallBudget) {
+  struct Case {
+    const char* what;
+    TokenList tokens;
+    const char* path;
+    std::function<int(App&)> read;
+    int result;
+    const char* said;
+  };
+  const TokenList part = {"／／パーツ情報", "／／", "大分類", "ボディ", "パーツ名", "甲", "カスタマイズ上限", "2000000000"};
+  auto master = [&](TokenList more) {
+    TokenList t = part;
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+  };
+  TokenList crowd = SmallStage();
+  for (size_t i = 0; i < kMaxStageEnemies; ++i)
+    crowd.insert(std::find(crowd.begin(), crowd.end(), "／／敵情報終わり"),
+                 {"／／", "操縦者名", "E" + std::to_string(i), "タンクタイプ", "Hornet2", "／／"});
+  const Case cases[] = {
+      {"a level count of two thousand million", master({"耐久値", "5", "価格", "1", "／／", "／／パーツ情報終わり"}),
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "PartsMaster.Dat: token 10: 耐久値 needs 2000000000 values, one per level up to カスタマイズ上限 2000000000"},
+      {"as many prices", master({"カスタマイズ価格", "5", "／／", "／／パーツ情報終わり"}),
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "カスタマイズ価格 needs 1999999999 prices"},
+      {"a stage of more enemies than a battle fights at full speed", crowd, "GameData\\Stage\\北港2.stg",
+       [](App& app) { return LoadSmallStage(app); }, kFail, "the stage holds more than 64 enemies"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteMasters();
+    App app(host, nullptr);
+    ASSERT_EQ(app.Create(), kOk) << app.FailedStep();
+    TokenList tokens = c.tokens;
+    TokenFile file(1);
+    ASSERT_EQ(file.WriteTokens(c.path, &tokens), kOk);
+    testing::internal::CaptureStderr();
+    std::size_t asked = 0;
+    {
+      AllocationCounter counter;
+      EXPECT_EQ(c.read(app), c.result);
+      asked = counter.Bytes();
+    }
+    const std::string said = platform::Utf8ToCp932(testing::internal::GetCapturedStderr());
+    EXPECT_LT(asked, std::size_t{1} << 20) << "bytes asked for";
+    EXPECT_NE(said.find(c.said), std::string::npos) << platform::Cp932ToUtf8(said);
+    EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << platform::Cp932ToUtf8(said);
   }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include "AllocationCounter.h"
 #include "InputTestSupport.h"
 #include "platform/ConfigFile.h"
 #include "platform/GamePath.h"
@@ -99,9 +104,71 @@ TEST_F(InputTest, CorruptOrMissingFileGivesTheDefaultsAndIsLeftAlone) {
   Key(Key::Left, true);
   Step();
   EXPECT_EQ(state[3], 1);
-  std::string still;
-  platform::ReadConfigFile(manager.BindingsFileName(), still);
+  std::string still, why;
+  platform::ReadConfigFile(manager.BindingsFileName(), 1 << 16, still, why);
   EXPECT_EQ(still, text);
+}
+
+// The file is held to a size before it is read, and only a regular file is
+// opened: a 200 MB file once cost 716 MB before it was refused, and a FIFO
+// would block the game. Each is said once, naming the file; the defaults play.
+TEST_F(InputTest, AFileTooLargeOrNotAFileIsRefusedBeforeItIsRead) {
+  const std::string good = SerializeBindings(DefaultBindings());
+  Bindings moved = DefaultBindings();
+  ASSERT_TRUE(BindKey(moved, ActionId::Decide, Key::Z));
+  const std::string movedText = SerializeBindings(moved);
+  // The moved bindings padded with comment lines to `size` bytes.
+  auto padded = [&](std::size_t size) {
+    std::string text = movedText;
+    while (text.size() < size) text += "#" + std::string(std::min<std::size_t>(size - text.size(), 100) - 1, '-') + "\n";
+    text.resize(size);
+    text.back() = '\n';
+    return text;
+  };
+  const std::size_t limit = InputDeviceManager::kMaxBindingsBytes;
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    bool applied;
+    const char* said;  // empty: nothing said
+  };
+  const Case cases[] = {
+      {"at the limit", [&](const auto& p) { std::ofstream(p, std::ios::binary) << padded(limit); }, true, ""},
+      {"one byte past it", [&](const auto& p) { std::ofstream(p, std::ios::binary) << padded(limit + 1); }, false,
+       ".bindings: is larger than 65536 bytes (65537); no settings file of the game is that large; using the "
+       "default key bindings"},
+      {"200 MB (sparse)", [](const auto& p) { std::ofstream(p, std::ios::binary); std::filesystem::resize_file(p, 200u << 20); },
+       false, ".bindings: is larger than 65536 bytes (209715200)"},
+      {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false,
+       ".bindings: is not a regular file; using the default key bindings"},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, false, ".bindings: is not a regular file"},
+      {"not ours", [&](const auto& p) { std::ofstream(p, std::ios::binary) << good.substr(0, good.size() / 2); }, false,
+       ".bindings: the saved key bindings are not valid; using the default key bindings"},
+  };
+  std::filesystem::create_directories(BindingsPath().parent_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(BindingsPath());
+    c.make(BindingsPath());
+    testing::internal::CaptureStderr();
+    std::size_t asked = 0;
+    {
+      AllocationCounter counter;
+      CreateManager();
+      asked = counter.Largest();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(manager.GetBindings(), c.applied ? moved : DefaultBindings());
+    EXPECT_LE(asked, 2 * limit) << "the largest allocation";
+    if (*c.said) {
+      EXPECT_NE(said.find(BindingsPath().string() + ": "), std::string::npos) << said;
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // once
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    manager.Release();
+  }
 }
 
 }  // namespace

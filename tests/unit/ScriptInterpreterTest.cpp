@@ -4,6 +4,8 @@
 // catches one that does not).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScriptTestSupport.h"
 #include "platform/Cp932.h"
 
@@ -420,6 +422,51 @@ TEST_F(ScriptInterpreterTest, AJumpToAMissingFileEndsTheScript) {
     EXPECT_EQ(window.IsRunning(), 0);
     EXPECT_EQ(window.PageText(), "");
     EXPECT_EQ(window.Continue(), kFail);
+  }
+}
+
+// A script that jumps on without ever waiting is cut at the depth limit;
+// the cut is said once, naming the script and the depth, and the box is
+// left empty.
+TEST_F(ScriptInterpreterTest, TheDepthCutIsSaidOnceNamingTheScript) {
+  struct Case {
+    const char* what;
+    std::function<Result()> run;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a script that jumps to itself",
+       [&] {
+         WriteScript("Loop.Dat", {"goto", "Loop"});
+         return window.StartScript("Loop.Dat");
+       },
+       "GameData\\Text\\Loop.Dat: the script nests deeper than 64"},
+      {"two that jump to each other",
+       [&] {
+         WriteScript("Ping.Dat", {"goto", "Pong"});
+         WriteScript("Pong.Dat", {"goto", "Ping"});
+         return window.StartScript("Ping.Dat");
+       },
+       ".Dat: the script nests deeper than 64"},
+      {"true if-blocks nested past the limit, handed over as words",
+       [&] {
+         TokenList words;
+         for (int i = 0; i < 70; ++i) words.insert(words.end(), {"if", "(", "1", "==", "1", ")", "{"});
+         words.push_back("頁");
+         window.RunTokens(words, 0);
+         return window.Continue();
+       },
+       "tessarin-grux: a script nests deeper than 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.run(), kFail);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    EXPECT_EQ(said.find("nests deeper"), said.rfind("nests deeper")) << said;
+    EXPECT_EQ(window.IsRunning(), 0);
+    EXPECT_EQ(window.PageText(), "");
   }
 }
 

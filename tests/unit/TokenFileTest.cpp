@@ -225,6 +225,41 @@ TEST_F(TokenFileTest, SizeAndTokenLimitsAtTheEdgeAndOnePast) {
   }
 }
 
+// What the writer writes the reader must take back: a slot of exactly the
+// size limit once came back one byte larger and was then shown empty.
+TEST_F(TokenFileTest, WritesNothingTheReaderWouldRefuse) {
+  TokenFile file(1);
+  struct Case {
+    const char* what;
+    TokenList tokens;  // each is written with a blank and CR LF
+    bool written;
+  };
+  const std::size_t maxBytes = TokenFile::kMaxFileBytes, maxTokens = TokenFile::kMaxTokens;
+  const Case cases[] = {
+      {"the largest file", {std::string(maxBytes - 3, 'a')}, true},
+      {"one byte more", {std::string(maxBytes - 2, 'a')}, false},
+      {"the most tokens", TokenList(maxTokens, "a"), true},
+      {"one token more", TokenList(maxTokens + 1, "a"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile("GameData/Save/SlotE.Dat", "old bytes");
+    TokenList tokens = c.tokens;
+    EXPECT_EQ(file.WriteTokens("GameData\\Save\\Slot.Dat", &tokens), c.written ? kOk : kFail);
+    if (!c.written) {
+      EXPECT_EQ(FileBytes("GameData/Save/SlotE.Dat"), "old bytes");
+      EXPECT_NE(file.Problem().find("more than the 8388608 bytes and 1048576 tokens a file of the game may hold"),
+                std::string::npos)
+          << file.Problem();
+      continue;
+    }
+    EXPECT_TRUE(file.Problem().empty()) << file.Problem();
+    TokenList back;
+    ASSERT_EQ(file.ReadTokens("GameData\\Save\\Slot.Dat", &back), kOk) << file.Problem();
+    EXPECT_EQ(back.size(), c.tokens.size());
+  }
+}
+
 // A comment that never closes (one flipped bit makes "*/" another token)
 // hides the rest of the file: the read says where it began.
 TEST_F(TokenFileTest, AnUnclosedCommentIsNoted) {
