@@ -238,7 +238,8 @@ TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
   EXPECT_NE(dynamic_cast<RootTracer2Tank*>(&TankAt(2)), nullptr);
   ASSERT_EQ(TankAt(2).route.size(), 2u);
   EXPECT_FLOAT_EQ(TankAt(2).route[1].z, 4);
-  EXPECT_EQ(typeid(TankAt(3)), typeid(Tank));  // any other kind: a plain tank
+  const Tank& third = TankAt(3);
+  EXPECT_EQ(typeid(third), typeid(Tank));  // any other kind: a plain tank
   EXPECT_EQ(TankAt(3).moneyCarried, 300);
   EXPECT_TRUE(TankAt(3).route.empty());
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(TankAt(i).enemyFlag, 1);
