@@ -89,13 +89,14 @@ Result App::LoadBattleScene() {
   // returns to the city map with the money as it was.
   auto fail = [&](const std::string& why) {
     Report(stageFileName, why);
-    ReleaseBattleScene();
+    IgnoreFailure(ReleaseBattleScene(), "releasing what was loaded cannot be undone");
     b.loadFailed = true;
     return kFail;
   };
-  if (FindSortieTank() < 0) return fail("no tank has the sortie flag");
-  const int read = LoadStage("GameData\\Stage\\" + stageFileName);
-  if (read != 1) return fail(read == 0 ? "the stage file is missing" : "the stage file cannot be used");
+  if (Failed(FindSortieTank())) return fail("no tank has the sortie flag");
+  const StageLoad read = LoadStage("GameData\\Stage\\" + stageFileName);
+  if (read != StageLoad::Loaded)
+    return fail(read == StageLoad::Missing ? "the stage file is missing" : "the stage file cannot be used");
   b.remainingTime = stage.timeLimit;
 
   b.battleTanks.push_back(std::make_unique<Tank>(kPlayerDangerRadius));
@@ -139,8 +140,10 @@ Result App::LoadBattleScene() {
   b.ammoIcon->Load("Nothing");
   b.ammoDisplay->Load("Nothing");
   if (soundEffects) {
-    soundEffects->Load("AppearMoney.wav", "お金出現", 1, 0, 0, 0);
-    soundEffects->Load("GetMoney.wav", "お金ゲット", 1, 0, 0, 0);
+    IgnoreFailure(soundEffects->Load("AppearMoney.wav", "お金出現", 1, 0, 0, 0),
+        "a sound that does not load stays silent");
+    IgnoreFailure(soundEffects->Load("GetMoney.wav", "お金ゲット", 1, 0, 0, 0),
+        "a sound that does not load stays silent");
   }
 
   // Models: a tank or a stage without its model cannot be fought (no box to
@@ -242,7 +245,8 @@ Result App::RenderBattleScene() {
     sceneSprite->Render();
   }
   if ((phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) && g_messageWindow)
-    g_messageWindow->Render();
+    IgnoreFailure(g_messageWindow->Render(),
+        "a window that cannot draw leaves the frame without it");
   return kOk;
 }
 

@@ -297,7 +297,7 @@ static bool StepScript(App& app) {
   g_messageWindow->StepFrame();
   Stopwatch& timer = app.sceneTimers[kScriptTimer];
   if (Held(app, ActionId::Decide) && timer.Elapsed() >= kScriptInterval) {
-    const bool over = g_messageWindow->Continue() < 0;
+    const bool over = Failed(g_messageWindow->Continue());
     timer.Restart();
     return over;
   }
@@ -308,7 +308,8 @@ static bool StepScript(App& app) {
 // there is none or it was seen before, else `play`.
 static int StartStageScript(const std::string& script, std::int32_t seen, int play, int skip) {
   if (script == kNoScript) return skip;
-  if (g_messageWindow) g_messageWindow->StartScript(script);  // its result is not used
+  if (g_messageWindow) IgnoreFailure(g_messageWindow->StartScript(script),
+      "a script that cannot be read is named on standard error");
   return seen ? skip : play;
 }
 
@@ -352,7 +353,8 @@ void App::StepBattleFight(Tank& player) {
 
   int sum = 0;
   if (b.moneyItems->PickUp(player.WorldBoxMin(), player.WorldBoxMax(), sum)) {
-    if (soundEffects) soundEffects->Play("お金ゲット");
+    if (soundEffects) IgnoreFailure(soundEffects->Play("お金ゲット"),
+        "an unknown sound plays as silence");
     // Only what was really added counts as gained, so a loss restores the
     // money held before the battle.
     if (ChangeMoney(sum)) sceneMoneyGain += sum;
@@ -427,7 +429,8 @@ void App::StepBattleFight(Tank& player) {
     }
     if (!t.playerFlag && t.moneyCarried > 0) {
       b.moneyItems->Drop(t.GetPosition(), t.moneyCarried);
-      if (soundEffects) soundEffects->Play("お金出現");
+      if (soundEffects) IgnoreFailure(soundEffects->Play("お金出現"),
+          "an unknown sound plays as silence");
     }
     t.RefreshLockPoint();
     for (auto& other : tanks) other->lockList.Remove(t.Key());

@@ -42,8 +42,8 @@ class LockList {
  public:
   // The area and mark sprites, the eight mark frames and the gauge, shared
   // by every list; made at every scene load, freed at every release.
-  static Result LoadSharedResources();
-  static Result FreeSharedResources();
+  static void LoadSharedResources();
+  static void FreeSharedResources();
 
   static int IsInLockArea(const Viewport& viewport, const gfx::Matrix4& projection,
                           const gfx::Matrix4& view, const gfx::Matrix4& world,
@@ -53,10 +53,10 @@ class LockList {
            const gfx::Vec3* boxMax, const int* maxHp, const int* hp);
   void Remove(TargetKey key);
   std::vector<TargetKey> GetKeys() const;
-  Result Update();
-  Result DrawArea();
-  Result DrawMarks();
-  Result DrawGauges();
+  void Update();
+  void DrawArea();
+  void DrawMarks();
+  void DrawGauges();
   static void SetAreaAlpha(int alpha);
   static void AddAreaAlpha(int delta);
 
@@ -73,8 +73,8 @@ class LockList {
 // bar of up to 100 x 12 inside it.
 class LockGauge {
  public:
-  static Result Load();
-  static Result FreeSprites();
+  static void Load();
+  static void FreeSprites();
   static Sprite* Container();
   static Sprite* Contents();
 
@@ -82,7 +82,7 @@ class LockGauge {
   void SetValue(int value);
   void SetPosition(float x, float y, float z);
   void SetAlpha(int alpha);
-  Result Draw();
+  void Draw();
 
   int maximum = 0;
   int value = 0;

@@ -30,13 +30,12 @@ Result MusicPlayer::InitGraph(platform::AudioBackend* audio, platform::Host* hos
   return kOk;
 }
 
-Result MusicPlayer::ReleaseGraph() {
+void MusicPlayer::ReleaseGraph() {
   if (g_graph) {
     g_graph->StopMusic();
     g_graph->SetMusicEndCallback(nullptr);
   }
   g_graph = nullptr;
-  return kOk;
 }
 
 Result MusicPlayer::Play(const std::string& file) {
@@ -50,7 +49,7 @@ Result MusicPlayer::Play(const std::string& file) {
   if (!path) return kFileMissing;
   if (!g_graph) return kOk;
   if (g_graph->PlayMusic(*path)) {
-    SetVolume(volume_);
+    IgnoreFailure(SetVolume(volume_), "without music there is no volume");
     startedAtMs_ = platform::GetClock().NowMs();
   } else {
     Report(gamePath, "cannot be played (not a MIDI file the synthesiser reads); no music");
@@ -58,10 +57,9 @@ Result MusicPlayer::Play(const std::string& file) {
   return kOk;
 }
 
-Result MusicPlayer::Stop() {
+void MusicPlayer::Stop() {
   if (g_graph) g_graph->StopMusic();
   currentFile_.clear();
-  return kOk;
 }
 
 void MusicPlayer::HandleGraphEvents() {
@@ -73,7 +71,7 @@ void MusicPlayer::HandleGraphEvents() {
                                        " ms after it starts (cut short, or no notes); not played again");
     return;
   }
-  Play("");
+  IgnoreFailure(Play(""), "a missing tune leaves the music as it was");
 }
 
 Result MusicPlayer::SetVolume(int volume) {

@@ -147,17 +147,16 @@ struct TextLabel::Font {
 TextLabel::TextLabel() = default;
 TextLabel::~TextLabel() = default;
 
-Result TextLabel::SetDevice(gfx::GraphicsDevice* device) {
+void TextLabel::SetDevice(gfx::GraphicsDevice* device) {
   if (device != g_device) {
     // Atlases made on the old device go with it.
     for (auto& [key, weak] : Fonts())
       if (auto cache = weak.lock()) cache->DropTextures();
   }
   g_device = device;
-  return kOk;
 }
 
-Result TextLabel::Create(const std::string& face, int pointSize, int style) {
+void TextLabel::Create(const std::string& face, int pointSize, int style) {
   ReleaseFont();
   face_ = face;
   pointSize_ = pointSize;
@@ -165,7 +164,7 @@ Result TextLabel::Create(const std::string& face, int pointSize, int style) {
   scale_ = 1.0f;
   // The screen is taken as 96 dpi (scale 1.0): the content was laid out there.
   const int pixels = platform::FontPixelHeight(pointSize);
-  if (pixels <= 0) return kOk;  // a label with no font draws nothing
+  if (pixels <= 0) return;  // a label with no font draws nothing
 
   const std::string utf8Face = platform::Cp932ToUtf8(face);
   const FontKey key{utf8Face, pixels, style & 3};
@@ -174,19 +173,17 @@ Result TextLabel::Create(const std::string& face, int pointSize, int style) {
   if (auto it = fonts.find(key); it != fonts.end()) cache = it->second.lock();
   if (!cache) {
     auto raster = platform::FontRasterizer::Open(utf8Face, pixels, style & 1, style & 2);
-    if (!raster) return kOk;
+    if (!raster) return;
     cache = std::make_shared<GlyphCache>(std::move(raster));
     std::erase_if(fonts, [](const auto& entry) { return entry.second.expired(); });
     fonts[key] = cache;
   }
   font_ = std::make_unique<Font>();
   font_->cache = std::move(cache);
-  return kOk;
 }
 
-Result TextLabel::ReleaseFont() {
+void TextLabel::ReleaseFont() {
   font_.reset();
-  return kOk;
 }
 
 void TextLabel::Draw(const TextRect* rect) {

@@ -68,7 +68,7 @@ CityMapState::~CityMapState() = default;
 Result App::LoadStageSelectScene() {
   // Without the places the board still holds the city menu, so the garage
   // and the shops stay reachable; the reader has said what is wrong.
-  const Result result = LoadMapItems() ? kOk : kFail;
+  const Result result = LoadMapItems();
   if (Failed(result)) {
     mapItems.clear();
     std::fprintf(stderr, "tessarin-grux: the city map shows no places\n");

@@ -119,7 +119,8 @@ void App::StepGarageEquipChange() {
     case kCategoryQuestion:
       if (!g.currentCategory) g.currentCategory.SelectFirst(g.categoryButtons);
       if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
-      if (messageWindow) messageWindow->StartScript("Garage\\DonoPartswoChange1.Dat");
+      if (messageWindow) IgnoreFailure(messageWindow->StartScript("Garage\\DonoPartswoChange1.Dat"),
+          "a script that cannot be read is named on standard error");
       ScenePhase = kCategoryChoice;
       break;
 

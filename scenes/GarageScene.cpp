@@ -306,7 +306,8 @@ Result App::RenderGarageScene() {
   }
   RenderGarageEquipMenus();
   RenderGaragePilotList();
-  if (messageWindow) messageWindow->Render();
+  if (messageWindow) IgnoreFailure(messageWindow->Render(),
+      "a window that cannot draw leaves the frame without it");
   if (pointerSprite) pointerSprite->Render();
   return kOk;
 }

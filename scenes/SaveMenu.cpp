@@ -92,7 +92,7 @@ Result App::StepSaveMenuScene() {
             if (selection != "Table2：" + SaveSlotText(slot, gameSlots[slot])) continue;
             // The writer replaces the file whole or not at all, so a failure
             // leaves the old save on disk; the slot's copy is left too.
-            if (!WriteSaveData(saveFilePaths[slot])) return kFail;
+            if (Failed(WriteSaveData(saveFilePaths[slot]))) return kFail;
             gameSlots[slot] = liveGame;
             gameSlots[slot].money = money;
             menu.SetCursorAlpha(255);
@@ -133,7 +133,7 @@ Result App::StepSaveMenuScene() {
 }
 
 Result App::RenderSaveMenuScene() {
-  if (saveMenu.menu) saveMenu.menu->Draw();
+  if (saveMenu.menu) IgnoreFailure(saveMenu.menu->Draw(), "a closed menu draws nothing");
   return kOk;
 }
 

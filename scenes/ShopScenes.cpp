@@ -82,7 +82,8 @@ void Say(App& app, const ShopWords& words, const std::string& line) {
 }
 
 void StartScript(App& app, const std::string& file) {
-  if (app.messageWindow) app.messageWindow->StartScript(file);
+  if (app.messageWindow) IgnoreFailure(app.messageWindow->StartScript(file),
+      "a script that cannot be read is named on standard error");
 }
 
 // The owned parts of a category (customize shop) or the master's parts for
@@ -181,7 +182,7 @@ void PointAtGridEntry(App& app) {
                *s.sceneCamera, 800, 600);
 }
 
-Result LoadShop(App& app) {
+void LoadShop(App& app) {
   ShopSceneState& s = app.shop;
   app.ScenePhase = kFadeIn;
   s.currentGridEntry.Clear();
@@ -193,7 +194,6 @@ Result LoadShop(App& app) {
   s.partModel = std::make_unique<MeshObject>();
   s.buttonSprite = std::make_unique<Sprite>();
   s.buttonSprite->SetTexture("Nothing");
-  return kOk;
 }
 
 Result StartShop(App& app, Shop kind) {
@@ -221,13 +221,13 @@ Result StartShop(App& app, Shop kind) {
   return kOk;
 }
 
-Result StepShop(App& app, Shop kind) {
+void StepShop(App& app, Shop kind) {
   ShopSceneState& s = app.shop;
-  if (!s.sceneCamera) return kOk;
+  if (!s.sceneCamera) return;
   if (s.failed) {
     app.StopMusic();
     app.ChangeScene(SceneId::CityMap);
-    return kOk;
+    return;
   }
   const ShopWords& words = WordsOf(kind);
   Stopwatch& keys = app.sceneTimers[kMenuTimer];
@@ -254,7 +254,7 @@ Result StepShop(App& app, Shop kind) {
       app.ScenePhase = kWelcomeDialogue;
       break;
     case kWelcomeDialogue:
-      if (Take(app, ActionId::Decide) && (!app.messageWindow || app.messageWindow->Continue() < 0)) {
+      if (Take(app, ActionId::Decide) && (!app.messageWindow || Failed(app.messageWindow->Continue()))) {
         s.currentMainButton.SelectFirst(s.mainButtons);
         if (s.currentMainButton) DisplaceSelected(*s.currentMainButton);
         StartScript(app, words.whatScript);
@@ -327,12 +327,11 @@ Result StepShop(App& app, Shop kind) {
     case kToCityMap:
       app.StopMusic();
       app.ChangeScene(SceneId::CityMap);
-      return kOk;
+      return;
     default:
       break;
   }
   if (app.messageWindow) app.messageWindow->StepFrame();
-  return kOk;
 }
 
 }  // namespace
@@ -340,12 +339,12 @@ Result StepShop(App& app, Shop kind) {
 ShopSceneState::ShopSceneState() = default;
 ShopSceneState::~ShopSceneState() = default;
 
-Result App::LoadCustomizeShopScene() { return LoadShop(*this); }
+Result App::LoadCustomizeShopScene() { LoadShop(*this); return kOk; }
 Result App::StartCustomizeShopScene() { return StartShop(*this, Shop::Customize); }
-Result App::StepCustomizeShopScene() { return StepShop(*this, Shop::Customize); }
-Result App::LoadPartsShopScene() { return LoadShop(*this); }
+Result App::StepCustomizeShopScene() { StepShop(*this, Shop::Customize); return kOk; }
+Result App::LoadPartsShopScene() { LoadShop(*this); return kOk; }
 Result App::StartPartsShopScene() { return StartShop(*this, Shop::Parts); }
-Result App::StepPartsShopScene() { return StepShop(*this, Shop::Parts); }
+Result App::StepPartsShopScene() { StepShop(*this, Shop::Parts); return kOk; }
 Result App::RenderPartsShopScene() { return RenderCustomizeShopScene(); }
 
 Result App::RenderCustomizeShopScene() {
@@ -355,7 +354,8 @@ Result App::RenderCustomizeShopScene() {
     DrawButtons(shop.mainButtons, *shop.buttonSprite);
   if (phase == kPriceQuestion) DrawButtons(shop.categoryButtons, *shop.buttonSprite);
   if (phase == kGrid || phase == kPriceQuestion) DrawGrid(shop.partsGrid, *shop.partModel);
-  if (messageWindow) messageWindow->Render();
+  if (messageWindow) IgnoreFailure(messageWindow->Render(),
+      "a window that cannot draw leaves the frame without it");
   if (phase >= kCategories && phase <= kPriceQuestion && pointerSprite) pointerSprite->Render();
   if (moneyDisplay) moneyDisplay->Render();
   return kOk;

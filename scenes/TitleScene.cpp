@@ -177,7 +177,7 @@ Result App::RenderTitleScene() {
     title.label->SetText("Push Spase Key!!");
     title.label->Draw(nullptr);
   } else if (ScenePhase >= kMenu && ScenePhase <= kToPrologue) {
-    title.menu->Draw();
+    IgnoreFailure(title.menu->Draw(), "a closed menu draws nothing");
   }
   return kOk;
 }

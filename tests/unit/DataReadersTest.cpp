@@ -954,7 +954,7 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   app.money = 4321;
   app.liveGame.saveTime = std::tm{};
   const std::time_t before = std::time(nullptr);
-  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 1);
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), kOk);
   const std::time_t after = std::time(nullptr);
   // The stamp is the local time of the write.
   std::tm stamped = app.liveGame.saveTime;
@@ -970,7 +970,7 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
     const std::tm before = app.liveGame.saveTime;
     platform::SetWriteFaultInjector([step](const char* s) { return std::string(s) == step; });
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0) << step;
+    EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), kFail) << step;
     // The message says why, as the system gave it.
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "SaveData1.Dat: the game could not be saved: " + std::string(std::strerror(ENOSPC))),
@@ -1014,19 +1014,19 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
   const Case cases[] = {
       {"a map-item master whose opening comment never closes",
        [&] { WriteFile("GameData\\Data\\MapItemDataMaster.Dat", {"/*", "地図", "*X/", "／／", "タブストップ番号", "1", "／／"}); },
-       [](App& app) { EXPECT_EQ(app.LoadMapItems(), 1); },
+       [](App& app) { EXPECT_EQ(app.LoadMapItems(), kOk); },
        {"MapItemDataMaster.Dat: the comment \"/*\" at token 1 is never closed: the 7 tokens from there on are read as a comment",
         "MapItemDataMaster.Dat: holds no place"}},
       {"an empty combination master", [&] { WriteFile("GameData\\Data\\CombinationPartsMaster.Dat", {}); },
-       [](App& app) { EXPECT_EQ(app.LoadCombinationMaster(), 1); },
+       [](App& app) { EXPECT_EQ(app.LoadCombinationMaster(), kOk); },
        {"CombinationPartsMaster.Dat: holds no entry: no tank can be assembled"}},
       {"a portrait master of random words",
        [&] { PutFile("GameData/Data/MsgBoxCharaTexMasterE.Dat", randomWords); },
-       [](App& app) { app.LoadPortraitMaster(); },
+       [](App& app) { IgnoreFailure(app.LoadPortraitMaster(), "only the message is looked at"); },
        {"portraits are not there either (none is: is the file damaged?)"}},
       {"a save slot past the size limit",
        [&] { PutFile("GameData/Save/SaveData1E.Dat", std::string(TokenFile::kMaxFileBytes + 1, 'a')); },
-       [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), 1); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
+       [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), kOk); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
        {"SaveData1.Dat: is larger than 8388608 bytes (8388609); no file of the game is that large"}},
   };
   for (const Case& c : cases) {
@@ -1074,7 +1074,7 @@ TEST_F(AppDataTest, StaleTemporaryFilesOfTheSlotsAreRemoved) {
   PutFile("GameData/Save/SaveData1E.Dat.tmp" + gone, "cut short");
   PutFile("GameData/Save/SaveData2E.Dat.tmp" + gone, "cut short");
   app.liveGame = app.gameSlots[0];
-  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), 1);
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), kOk);
   EXPECT_FALSE(std::filesystem::exists(root / "GameData/Save" / ("SaveData2E.Dat.tmp" + gone)));
   EXPECT_TRUE(std::filesystem::exists(root / "GameData/Save" / ("SaveData1E.Dat.tmp" + gone)));
 }
@@ -1086,22 +1086,22 @@ TEST_F(AppDataTest, LoadStageRecordsProgressAndModels) {
   app.liveGame = app.gameSlots[0];
   ASSERT_EQ(app.FindSortieTank(), kOk);
   WriteFile("GameData\\Stage\\北港2.stg", SmallStage());
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港2.stg"), 1);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港2.stg"), App::StageLoad::Loaded);
   EXPECT_EQ(app.liveGame.sortieTank->modelName, "Tank1.x");
   EXPECT_EQ(app.stage.enemies.at("R")->modelName, "Tank2.x");
   EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 2);
   EXPECT_EQ(app.openingSeen, 1);
   EXPECT_EQ(app.eventScript, "Event1.txt");
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港9.stg"), 0);
-  EXPECT_EQ(app.LoadStage("GameData\\..\\北港2.stg"), 0);  // refused path
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港9.stg"), App::StageLoad::Missing);
+  EXPECT_EQ(app.LoadStage("GameData\\..\\北港2.stg"), App::StageLoad::Missing);  // refused path
   // "H" has no combination entry: a failure, what was read stays.
   TokenList t = SmallStage("北港", "3");
   *std::find(t.begin(), t.end(), "9") = "1";
   WriteFile("GameData\\Stage\\北港3.stg", t);
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港3.stg"), kFail);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港3.stg"), App::StageLoad::Unusable);
   EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 3);
   PutFile("GameData/Stage/北港4E.stg", "garbage");
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港4.stg"), kFail);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港4.stg"), App::StageLoad::Unusable);
 }
 
 // Every proper prefix of every demo data file fails cleanly (or, for the
@@ -1190,7 +1190,7 @@ TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
   EXPECT_EQ(app.gameSlots[0].holdsGame, 1);
   for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(app.gameSlots[slot].holdsGame, 0) << slot;
   EXPECT_GE(app.messageWindow->Pictures().size(), 3u);
-  ASSERT_EQ(app.LoadMapItems(), 1);
+  ASSERT_EQ(app.LoadMapItems(), kOk);
   EXPECT_GE(app.mapItems.size(), 3u);
   size_t notForSale = 0;
   for (auto& [price, part] : app.masterWeaponsByPrice) notForSale += part->notForSale;
@@ -1203,7 +1203,7 @@ TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
     for (int n = 1; n <= item.maxStages; ++n) {
       const std::string path = "GameData\\Stage\\" + item.name + std::to_string(n) + ".stg";
       app.stage.Clear();
-      EXPECT_EQ(app.LoadStage(path), 1) << platform::Cp932ToUtf8(path);
+      EXPECT_EQ(app.LoadStage(path), App::StageLoad::Loaded) << platform::Cp932ToUtf8(path);
       EXPECT_FALSE(app.stage.enemies.empty());
       words.insert(app.stage.nextCycle);
     }
