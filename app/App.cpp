@@ -207,7 +207,9 @@ Result App::StepFrame() {
 
 Result App::DrawScene() {
   const SceneOps* scene = CurrentScene();
-  return scene ? (this->*scene->render)() : kFail;
+  if (!scene) return kFail;
+  (this->*scene->render)();
+  return kOk;
 }
 
 Result App::ReleaseSceneResources() {
@@ -215,7 +217,8 @@ Result App::ReleaseSceneResources() {
   sceneSprite.reset();
   moneyDisplay.reset();
   const SceneOps* scene = CurrentScene();
-  const Result r = scene ? (this->*scene->release)() : kFail;
+  const Result r = scene ? kOk : kFail;
+  if (scene) (this->*scene->release)();
   if (soundEffects) IgnoreFailure(soundEffects->ReleaseAll(), "nothing is held before Init");
   MeshManager::ReleaseAll();
   ReleaseBattleResources();

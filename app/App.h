@@ -82,42 +82,42 @@ class App : public AppFramework {
   Result LoadTitleScene();
   Result StartTitleScene();
   Result StepTitleScene();
-  Result RenderTitleScene();
-  Result ReleaseTitleScene();
+  void RenderTitleScene();
+  void ReleaseTitleScene();
 
   Result LoadStageSelectScene();
   Result StartStageSelectScene();
   Result StepStageSelectScene();
-  Result RenderStageSelectScene();
-  Result ReleaseStageSelectScene();
+  void RenderStageSelectScene();
+  void ReleaseStageSelectScene();
 
   Result LoadBattleScene();
   Result StartBattleScene();
   Result StepBattleScene();
-  Result RenderBattleScene();
-  Result ReleaseBattleScene();
+  void RenderBattleScene();
+  void ReleaseBattleScene();
 
   Result LoadSaveMenuScene();
   Result StartSaveMenuScene();
   Result StepSaveMenuScene();
-  Result RenderSaveMenuScene();
-  Result ReleaseSaveMenuScene();
+  void RenderSaveMenuScene();
+  void ReleaseSaveMenuScene();
 
   Result LoadGarageScene();
   Result StartGarageScene();
   Result StepGarageScene();
-  Result RenderGarageScene();
-  Result ReleaseGarageScene();
+  void RenderGarageScene();
+  void ReleaseGarageScene();
 
   Result LoadCustomizeShopScene();
   Result StartCustomizeShopScene();
   Result StepCustomizeShopScene();
-  Result RenderCustomizeShopScene();
+  void RenderCustomizeShopScene();
   Result LoadPartsShopScene();
   Result StartPartsShopScene();
   Result StepPartsShopScene();
-  Result RenderPartsShopScene();
-  Result ReleaseShopScene();
+  void RenderPartsShopScene();
+  void ReleaseShopScene();
 
   Result LoadPrologueScene();
   Result StartPrologueScene();
@@ -125,12 +125,12 @@ class App : public AppFramework {
   Result LoadEndingScene();
   Result StartEndingScene();
   Result StepEndingScene();
-  Result RenderEndingScene();
+  void RenderEndingScene();
   Result LoadEventScene();
   Result StartEventScene();
   Result StepEventScene();
-  Result RenderStoryScene();
-  Result ReleaseStoryScene();
+  void RenderStoryScene();
+  void ReleaseStoryScene();
 
   // --- scene state shared by every scene
   int SceneIndex = SceneId::Title;
@@ -286,8 +286,8 @@ class App : public AppFramework {
     Result (App::*load)();
     Result (App::*start)();
     Result (App::*step)();
-    Result (App::*render)();
-    Result (App::*release)();
+    void (App::*render)();
+    void (App::*release)();
   };
   static const SceneOps kSceneOps[SceneId::Count];
   const SceneOps* CurrentScene() const;

@@ -89,7 +89,7 @@ Result App::LoadBattleScene() {
   // returns to the city map with the money as it was.
   auto fail = [&](const std::string& why) {
     Report(stageFileName, why);
-    IgnoreFailure(ReleaseBattleScene(), "releasing what was loaded cannot be undone");
+    ReleaseBattleScene();
     b.loadFailed = true;
     return kFail;
   };
@@ -209,9 +209,9 @@ Result App::StartBattleScene() {
   return kOk;
 }
 
-Result App::RenderBattleScene() {
+void App::RenderBattleScene() {
   BattleSceneState& b = battle;
-  if (b.loadFailed || !b.stageObject) return kOk;
+  if (b.loadFailed || !b.stageObject) return;
   const int phase = ScenePhase;
   const bool shown = (phase >= BattlePhase::kFadeIn && phase <= BattlePhase::kFadeOut) ||
                      phase == BattlePhase::kTimeUp || phase == BattlePhase::kLoseFade;
@@ -247,10 +247,9 @@ Result App::RenderBattleScene() {
   if ((phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) && g_messageWindow)
     IgnoreFailure(g_messageWindow->Render(),
         "a window that cannot draw leaves the frame without it");
-  return kOk;
 }
 
-Result App::ReleaseBattleScene() {
+void App::ReleaseBattleScene() {
   BattleSceneState& b = battle;
   b.battleTanks.clear();
   stage.ClearEnemies();  // the enemy records and the stage's part tables
@@ -264,5 +263,4 @@ Result App::ReleaseBattleScene() {
   if (b.energyGauge) b.energyGauge->Release();
   b.energyGauge.reset();
   b.moneyItems.reset();
-  return kOk;
 }

@@ -202,19 +202,17 @@ Result App::StepStageSelectScene() {
   return kOk;
 }
 
-Result App::RenderStageSelectScene() {
-  if (!cityMap.stageMenus) return kOk;
+void App::RenderStageSelectScene() {
+  if (!cityMap.stageMenus) return;
   cityMap.camera->Apply();
   cityMap.mapModel->Render();
   cityMap.stageMenus->Draw();
-  return kOk;
 }
 
-Result App::ReleaseStageSelectScene() {
+void App::ReleaseStageSelectScene() {
   if (cityMap.camera) cityMap.camera->Detach();
   cityMap.camera.reset();
   cityMap.mapModel.reset();
   cityMap.stageMenus.reset();
   mapItems.clear();
-  return kOk;
 }

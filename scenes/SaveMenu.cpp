@@ -132,14 +132,12 @@ Result App::StepSaveMenuScene() {
   return kOk;
 }
 
-Result App::RenderSaveMenuScene() {
+void App::RenderSaveMenuScene() {
   if (saveMenu.menu) IgnoreFailure(saveMenu.menu->Draw(), "a closed menu draws nothing");
-  return kOk;
 }
 
-Result App::ReleaseSaveMenuScene() {
+void App::ReleaseSaveMenuScene() {
   if (saveMenu.menu) saveMenu.menu->Release();
   saveMenu.menu.reset();
   scenePopupMenus.clear();
-  return kOk;
 }

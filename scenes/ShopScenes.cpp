@@ -345,10 +345,10 @@ Result App::StepCustomizeShopScene() { StepShop(*this, Shop::Customize); return 
 Result App::LoadPartsShopScene() { LoadShop(*this); return kOk; }
 Result App::StartPartsShopScene() { return StartShop(*this, Shop::Parts); }
 Result App::StepPartsShopScene() { StepShop(*this, Shop::Parts); return kOk; }
-Result App::RenderPartsShopScene() { return RenderCustomizeShopScene(); }
+void App::RenderPartsShopScene() { RenderCustomizeShopScene(); }
 
-Result App::RenderCustomizeShopScene() {
-  if (!shop.sceneCamera || shop.failed) return kOk;
+void App::RenderCustomizeShopScene() {
+  if (!shop.sceneCamera || shop.failed) return;
   const int phase = ScenePhase;
   if ((phase >= kFadeIn && phase <= kPriceQuestion) || phase == kFadeOut)
     DrawButtons(shop.mainButtons, *shop.buttonSprite);
@@ -358,10 +358,9 @@ Result App::RenderCustomizeShopScene() {
       "a window that cannot draw leaves the frame without it");
   if (phase >= kCategories && phase <= kPriceQuestion && pointerSprite) pointerSprite->Render();
   if (moneyDisplay) moneyDisplay->Render();
-  return kOk;
 }
 
-Result App::ReleaseShopScene() {
+void App::ReleaseShopScene() {
   shop.partsGrid.clear();
   shop.mainButtons.clear();
   shop.categoryButtons.clear();
@@ -372,7 +371,6 @@ Result App::ReleaseShopScene() {
   shop.buttonSprite.reset();
   if (shop.sceneCamera) shop.sceneCamera->Detach();
   shop.sceneCamera.reset();
-  return kOk;
 }
 
 int App::StepShopFade(int target, int fadeIn, int step) {

@@ -131,20 +131,18 @@ Result App::StepPrologueScene() { StepStoryScene(SceneId::CityMap); return kOk; 
 Result App::StepEndingScene() { StepStoryScene(SceneId::Title); return kOk; }
 Result App::StepEventScene() { StepStoryScene(SceneId::SaveMenu); return kOk; }
 
-Result App::RenderStoryScene() {
+void App::RenderStoryScene() {
   if (story.crystalModel) story.crystalModel->Render();
   // A script button without its picture stops the window's drawing for the
   // frame; that must not become a close request on every frame.
   if (messageWindow) IgnoreFailure(messageWindow->Render(),
       "a window that cannot draw leaves the frame without it");
-  return kOk;
 }
 
-Result App::RenderEndingScene() { return RenderStoryScene(); }
+void App::RenderEndingScene() { RenderStoryScene(); }
 
-Result App::ReleaseStoryScene() {
+void App::ReleaseStoryScene() {
   story.crystalModel.reset();
   if (story.sceneCamera) story.sceneCamera->Detach();
   story.sceneCamera.reset();
-  return kOk;
 }
