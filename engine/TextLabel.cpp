@@ -136,6 +136,53 @@ constexpr gfx::TextureStageState kSavedStage[] = {
     gfx::TextureStageState::MipFilter,
 };
 
+// Saves the states above on construction and puts them back (and the first
+// texture) when it goes out of scope.
+class SavedTextStates {
+ public:
+  explicit SavedTextStates(gfx::GraphicsDevice& d) : d_(d), texture_(d.State().texture0) {
+    for (size_t i = 0; i < std::size(kSavedRender); ++i) render_[i] = d.GetRenderState(kSavedRender[i]);
+    for (size_t i = 0; i < std::size(kSavedStage); ++i) stage_[i] = d.GetTextureStageState(kSavedStage[i]);
+  }
+  ~SavedTextStates() {
+    d_.SetTexture(0, texture_);
+    for (size_t i = 0; i < std::size(kSavedRender); ++i) d_.SetRenderState(kSavedRender[i], render_[i]);
+    for (size_t i = 0; i < std::size(kSavedStage); ++i)
+      d_.SetTextureStageState(kSavedStage[i], stage_[i]);
+  }
+  SavedTextStates(const SavedTextStates&) = delete;
+  SavedTextStates& operator=(const SavedTextStates&) = delete;
+
+ private:
+  gfx::GraphicsDevice& d_;
+  gfx::Texture* texture_;
+  std::uint32_t render_[std::size(kSavedRender)];
+  std::uint32_t stage_[std::size(kSavedStage)];
+};
+
+// Blended glyphs over everything, texels one to one onto pixels.
+void SetTextStates(gfx::GraphicsDevice& d) {
+  using RS = gfx::RenderState;
+  using TS = gfx::TextureStageState;
+  d.SetRenderState(RS::ZEnable, 0);
+  d.SetRenderState(RS::ZWriteEnable, 0);
+  d.SetRenderState(RS::AlphaBlendEnable, 1);
+  d.SetRenderState(RS::SrcBlend, gfx::Blend::SrcAlpha);
+  d.SetRenderState(RS::DestBlend, gfx::Blend::InvSrcAlpha);
+  d.SetRenderState(RS::AlphaTestEnable, 0);
+  d.SetRenderState(RS::CullMode, gfx::Cull::None);
+  d.SetRenderState(RS::FillMode, gfx::Fill::Solid);
+  d.SetTextureStageState(TS::ColorOp, gfx::TextureOp::Modulate);
+  d.SetTextureStageState(TS::ColorArg1, gfx::TextureArg::Texture);
+  d.SetTextureStageState(TS::ColorArg2, gfx::TextureArg::Diffuse);
+  d.SetTextureStageState(TS::AlphaOp, gfx::TextureOp::Modulate);
+  d.SetTextureStageState(TS::AlphaArg1, gfx::TextureArg::Texture);
+  d.SetTextureStageState(TS::AlphaArg2, gfx::TextureArg::Diffuse);
+  d.SetTextureStageState(TS::MinFilter, gfx::Filter::Point);
+  d.SetTextureStageState(TS::MagFilter, gfx::Filter::Point);
+  d.SetTextureStageState(TS::MipFilter, gfx::Filter::None);
+}
+
 }  // namespace
 
 struct TextLabel::Font {
@@ -248,44 +295,13 @@ void TextLabel::Draw(const TextRect* rect) {
   if (quads.empty()) return;
 
   gfx::GraphicsDevice& d = *g_device;
-  std::uint32_t savedRender[std::size(kSavedRender)];
-  std::uint32_t savedStage[std::size(kSavedStage)];
-  for (size_t i = 0; i < std::size(kSavedRender); ++i) savedRender[i] = d.GetRenderState(kSavedRender[i]);
-  for (size_t i = 0; i < std::size(kSavedStage); ++i)
-    savedStage[i] = d.GetTextureStageState(kSavedStage[i]);
-  gfx::Texture* savedTexture = d.State().texture0;
-
-  using RS = gfx::RenderState;
-  using TS = gfx::TextureStageState;
-  d.SetRenderState(RS::ZEnable, 0);
-  d.SetRenderState(RS::ZWriteEnable, 0);
-  d.SetRenderState(RS::AlphaBlendEnable, 1);
-  d.SetRenderState(RS::SrcBlend, gfx::Blend::SrcAlpha);
-  d.SetRenderState(RS::DestBlend, gfx::Blend::InvSrcAlpha);
-  d.SetRenderState(RS::AlphaTestEnable, 0);
-  d.SetRenderState(RS::CullMode, gfx::Cull::None);
-  d.SetRenderState(RS::FillMode, gfx::Fill::Solid);
-  d.SetTextureStageState(TS::ColorOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TS::ColorArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TS::ColorArg2, gfx::TextureArg::Diffuse);
-  d.SetTextureStageState(TS::AlphaOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TS::AlphaArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TS::AlphaArg2, gfx::TextureArg::Diffuse);
-  // Glyph texels map one to one onto pixels.
-  d.SetTextureStageState(TS::MinFilter, gfx::Filter::Point);
-  d.SetTextureStageState(TS::MagFilter, gfx::Filter::Point);
-  d.SetTextureStageState(TS::MipFilter, gfx::Filter::None);
-
+  const SavedTextStates saved(d);
+  SetTextStates(d);
   for (size_t page = 0; page < quads.size(); ++page) {
     if (quads[page].empty()) continue;
     d.SetTexture(0, cache.Page(static_cast<int>(page)));
     d.DrawScreenQuads(quads[page].data(), static_cast<int>(quads[page].size() / 4));
   }
-
-  d.SetTexture(0, savedTexture);
-  for (size_t i = 0; i < std::size(kSavedRender); ++i) d.SetRenderState(kSavedRender[i], savedRender[i]);
-  for (size_t i = 0; i < std::size(kSavedStage); ++i)
-    d.SetTextureStageState(kSavedStage[i], savedStage[i]);
 }
 
 void TextLabel::SetColor(int alpha, int red, int green, int blue) {
