@@ -221,6 +221,60 @@ Result StartShop(App& app, Shop kind) {
   return kOk;
 }
 
+// The parts grid: right and left move, cancel goes back to the categories
+// and decide asks the price of a part that can be had.
+void StepGrid(App& app, Shop kind, const ShopWords& words, Stopwatch& keys) {
+  ShopSceneState& s = app.shop;
+  PointAtGridEntry(app);
+  if (!KeysDue(keys)) return;
+  // An empty grid has no selection: right, left and decide find nothing
+  // to act on, and cancel still leads back.
+  if (Take(app, ActionId::TurnRight)) {
+    s.currentGridEntry.Next(s.partsGrid);
+    ShowPartInfo(app, kind);
+  }
+  if (Take(app, ActionId::TurnLeft)) {
+    s.currentGridEntry.Previous(s.partsGrid);
+    ShowPartInfo(app, kind);
+  }
+  if (Take(app, ActionId::Cancel)) {
+    if (s.currentMainButton && app.pointerSprite) PointAtButton(*app.pointerSprite, *s.currentMainButton);
+    StartScript(app, words.whatScript);
+    app.ScenePhase = kCategories;
+    return;
+  }
+  if (Take(app, ActionId::Decide) && s.currentGridEntry && CanCustomize(*s.currentGridEntry->part)) {
+    AskPrice(app, kind);
+    s.currentCategory.SelectFirst(s.categoryButtons);
+    app.ScenePhase = kPriceQuestion;
+  }
+  keys.Restart();
+}
+
+// The price question: yes buys, no or cancel refuses; both lead back to the grid.
+void StepPriceQuestion(App& app, Shop kind, const ShopWords& words, Stopwatch& keys) {
+  ShopSceneState& s = app.shop;
+  if (KeysDue(keys)) {
+    if (Take(app, ActionId::MoveForward)) s.currentCategory.Previous(s.categoryButtons);
+    if (Take(app, ActionId::MoveBack)) s.currentCategory.Next(s.categoryButtons);
+    if (Take(app, ActionId::Cancel)) {
+      Say(app, words, words.refusal);
+      app.ScenePhase = kGrid;
+    } else if (Take(app, ActionId::Decide)) {
+      if (s.currentCategory && s.currentCategory->label == kYes) {
+        Purchase(app, kind);
+      } else {
+        Say(app, words, words.refusal);
+      }
+      app.ScenePhase = kGrid;
+    } else {
+      keys.Restart();
+    }
+  }
+  if (app.ScenePhase == kPriceQuestion && s.currentCategory && app.pointerSprite)
+    PointAtButton(*app.pointerSprite, *s.currentCategory);
+}
+
 void StepShop(App& app, Shop kind) {
   ShopSceneState& s = app.shop;
   if (!s.sceneCamera) return;
@@ -274,51 +328,10 @@ void StepShop(App& app, Shop kind) {
 
   switch (app.ScenePhase) {
     case kGrid:
-      PointAtGridEntry(app);
-      if (!KeysDue(keys)) break;
-      // An empty grid has no selection: right, left and decide find nothing
-      // to act on, and cancel still leads back.
-      if (Take(app, ActionId::TurnRight)) {
-        s.currentGridEntry.Next(s.partsGrid);
-        ShowPartInfo(app, kind);
-      }
-      if (Take(app, ActionId::TurnLeft)) {
-        s.currentGridEntry.Previous(s.partsGrid);
-        ShowPartInfo(app, kind);
-      }
-      if (Take(app, ActionId::Cancel)) {
-        if (s.currentMainButton && app.pointerSprite) PointAtButton(*app.pointerSprite, *s.currentMainButton);
-        StartScript(app, words.whatScript);
-        app.ScenePhase = kCategories;
-        break;
-      }
-      if (Take(app, ActionId::Decide) && s.currentGridEntry && CanCustomize(*s.currentGridEntry->part)) {
-        AskPrice(app, kind);
-        s.currentCategory.SelectFirst(s.categoryButtons);
-        app.ScenePhase = kPriceQuestion;
-      }
-      keys.Restart();
+      StepGrid(app, kind, words, keys);
       break;
     case kPriceQuestion:
-      if (KeysDue(keys)) {
-        if (Take(app, ActionId::MoveForward)) s.currentCategory.Previous(s.categoryButtons);
-        if (Take(app, ActionId::MoveBack)) s.currentCategory.Next(s.categoryButtons);
-        if (Take(app, ActionId::Cancel)) {
-          Say(app, words, words.refusal);
-          app.ScenePhase = kGrid;
-        } else if (Take(app, ActionId::Decide)) {
-          if (s.currentCategory && s.currentCategory->label == kYes) {
-            Purchase(app, kind);
-          } else {
-            Say(app, words, words.refusal);
-          }
-          app.ScenePhase = kGrid;
-        } else {
-          keys.Restart();
-        }
-      }
-      if (app.ScenePhase == kPriceQuestion && s.currentCategory && app.pointerSprite)
-        PointAtButton(*app.pointerSprite, *s.currentCategory);
+      StepPriceQuestion(app, kind, words, keys);
       break;
     case kFadeOut:
       if (app.StepShopFade(0, 0, kFadeStep) == 0 && app.FadeMusicVolume(-4000, 0, kMusicStep) == 0)
