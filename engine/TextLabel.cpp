@@ -183,6 +183,58 @@ void SetTextStates(gfx::GraphicsDevice& d) {
   d.SetTextureStageState(TS::MipFilter, gfx::Filter::None);
 }
 
+// The glyph quads of `chars` laid out in `r` from its top left, one list per
+// atlas page; what falls outside `r` is clipped.
+std::vector<std::vector<gfx::ScreenVertex>> LayOutGlyphs(GlyphCache& cache, const std::u32string& chars,
+                                                         const TextRect& r, std::uint32_t color) {
+  const platform::FontRasterizer& raster = cache.Raster();
+  const int lineHeight = raster.LineHeight();
+  const int ascent = raster.Ascent();
+  // Tab stops every eight average character widths from the left edge.
+  const int tabWidth = 8 * raster.AverageCharWidth();
+
+  std::vector<std::vector<gfx::ScreenVertex>> quads;  // per atlas page
+  int penX = r.left;
+  int lineTop = r.top;
+  for (char32_t c : chars) {
+    if (c == U'\n') {
+      penX = r.left;
+      lineTop += lineHeight;
+      if (lineTop >= r.bottom) break;
+      continue;
+    }
+    if (c == U'\t') {
+      if (tabWidth > 0) penX = r.left + ((penX - r.left) / tabWidth + 1) * tabWidth;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) continue;  // "\r" of "\r\n" and other controls take no room
+    if (penX >= r.right) continue;          // clipped: the rest of the line is not drawn
+
+    const Glyph& g = cache.Get(c, g_device);
+    if (g.page >= 0) {
+      const int qx0 = penX + g.left, qy0 = lineTop + ascent - g.top;
+      const int qx1 = qx0 + g.w, qy1 = qy0 + g.h;
+      const int cx0 = std::max(qx0, r.left), cy0 = std::max(qy0, r.top);
+      const int cx1 = std::min(qx1, r.right), cy1 = std::min(qy1, r.bottom);
+      if (cx0 < cx1 && cy0 < cy1) {
+        const float inv = 1.0f / kAtlasSize;
+        const float u0 = (g.x + (cx0 - qx0)) * inv, u1 = (g.x + (cx1 - qx0)) * inv;
+        const float v0 = (g.y + (cy0 - qy0)) * inv, v1 = (g.y + (cy1 - qy0)) * inv;
+        const float fx0 = static_cast<float>(cx0), fx1 = static_cast<float>(cx1);
+        const float fy0 = static_cast<float>(cy0), fy1 = static_cast<float>(cy1);
+        if (quads.size() <= static_cast<size_t>(g.page)) quads.resize(g.page + 1);
+        auto& v = quads[static_cast<size_t>(g.page)];
+        v.push_back({fx0, fy0, 0.0f, 1.0f, color, u0, v0});
+        v.push_back({fx1, fy0, 0.0f, 1.0f, color, u1, v0});
+        v.push_back({fx1, fy1, 0.0f, 1.0f, color, u1, v1});
+        v.push_back({fx0, fy1, 0.0f, 1.0f, color, u0, v1});
+      }
+    }
+    penX += g.advance;
+  }
+  return quads;
+}
+
 }  // namespace
 
 struct TextLabel::Font {
@@ -246,52 +298,7 @@ void TextLabel::Draw(const TextRect* rect) {
   if (r.right <= r.left || r.bottom <= r.top) return;
 
   GlyphCache& cache = *font_->cache;
-  const platform::FontRasterizer& raster = cache.Raster();
-  const int lineHeight = raster.LineHeight();
-  const int ascent = raster.Ascent();
-  // Tab stops every eight average character widths from the left edge.
-  const int tabWidth = 8 * raster.AverageCharWidth();
-
-  std::vector<std::vector<gfx::ScreenVertex>> quads;  // per atlas page
-  const std::u32string chars = platform::Cp932ToCodePoints(text_);
-  int penX = r.left;
-  int lineTop = r.top;
-  for (char32_t c : chars) {
-    if (c == U'\n') {
-      penX = r.left;
-      lineTop += lineHeight;
-      if (lineTop >= r.bottom) break;
-      continue;
-    }
-    if (c == U'\t') {
-      if (tabWidth > 0) penX = r.left + ((penX - r.left) / tabWidth + 1) * tabWidth;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) continue;  // "\r" of "\r\n" and other controls take no room
-    if (penX >= r.right) continue;          // clipped: the rest of the line is not drawn
-
-    const Glyph& g = cache.Get(c, g_device);
-    if (g.page >= 0) {
-      const int qx0 = penX + g.left, qy0 = lineTop + ascent - g.top;
-      const int qx1 = qx0 + g.w, qy1 = qy0 + g.h;
-      const int cx0 = std::max(qx0, r.left), cy0 = std::max(qy0, r.top);
-      const int cx1 = std::min(qx1, r.right), cy1 = std::min(qy1, r.bottom);
-      if (cx0 < cx1 && cy0 < cy1) {
-        const float inv = 1.0f / kAtlasSize;
-        const float u0 = (g.x + (cx0 - qx0)) * inv, u1 = (g.x + (cx1 - qx0)) * inv;
-        const float v0 = (g.y + (cy0 - qy0)) * inv, v1 = (g.y + (cy1 - qy0)) * inv;
-        const float fx0 = static_cast<float>(cx0), fx1 = static_cast<float>(cx1);
-        const float fy0 = static_cast<float>(cy0), fy1 = static_cast<float>(cy1);
-        if (quads.size() <= static_cast<size_t>(g.page)) quads.resize(g.page + 1);
-        auto& v = quads[static_cast<size_t>(g.page)];
-        v.push_back({fx0, fy0, 0.0f, 1.0f, color_, u0, v0});
-        v.push_back({fx1, fy0, 0.0f, 1.0f, color_, u1, v0});
-        v.push_back({fx1, fy1, 0.0f, 1.0f, color_, u1, v1});
-        v.push_back({fx0, fy1, 0.0f, 1.0f, color_, u0, v1});
-      }
-    }
-    penX += g.advance;
-  }
+  const auto quads = LayOutGlyphs(cache, platform::Cp932ToCodePoints(text_), r, color_);
   if (quads.empty()) return;
 
   gfx::GraphicsDevice& d = *g_device;
