@@ -81,10 +81,11 @@ int App::FadeMusicVolume(int target, int fadeIn, int step) {
   if (!musicPlayer) return 0;
   const int volume = musicPlayer->GetVolume();
   if (fadeIn ? volume < target : volume > target) {
-    musicPlayer->AddVolume(fadeIn ? step : -step);
+    IgnoreFailure(musicPlayer->AddVolume(fadeIn ? step : -step),
+        "without music there is no volume");
     return 1;
   }
-  musicPlayer->SetVolume(target);
+  IgnoreFailure(musicPlayer->SetVolume(target), "without music there is no volume");
   return 0;
 }
 
@@ -99,7 +100,7 @@ bool App::ChangeMoney(int delta) {
 Result App::InitApp() {
   TextureManager::Init("GameData\\Texture\\", Device());
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", Device());
-  MusicPlayer::InitGraph(audio_, &host_);  // without audio the game plays silently
+  IgnoreFailure(MusicPlayer::InitGraph(audio_, &host_), "without audio the game plays silently");
   TextLabel::SetDevice(Device());
   if (!tokenFile) tokenFile = std::make_unique<TokenFile>(1);
   // Without input devices only the mouse buttons reach InputState.
@@ -120,10 +121,10 @@ Result App::InitApp() {
 
   // The masters and the save slots, stopping at the first that fails.
   dataProblem.clear();
-  int (App::*const readers[])() = {&App::LoadPartsMaster, &App::LoadCombinationMaster,
-                                   &App::LoadSaveSlots, &App::LoadPortraitMaster};
+  Result (App::*const readers[])() = {&App::LoadPartsMaster, &App::LoadCombinationMaster,
+                                      &App::LoadSaveSlots, &App::LoadPortraitMaster};
   for (auto reader : readers) {
-    if (!(this->*reader)()) {
+    if (Failed((this->*reader)())) {
       SetFailedStep("game initialisation: " + platform::Cp932ToMessage(dataProblem));
       return kFail;
     }
@@ -158,10 +159,11 @@ Result App::LoadSceneResources() {
   // Fresh paths for the new scene; sounds registered earlier in this load
   // (the battle's shared ones) stay registered.
   if (soundEffects) soundEffects->Init(audio_);
-  if (musicPlayer) musicPlayer->SetVolume(-500);
+  if (musicPlayer) IgnoreFailure(musicPlayer->SetVolume(-500), "without music there is no volume");
   if (soundEffects) {
-    soundEffects->SetMasterVolume(-500);
-    soundEffects->SetPathVolumes(0);
+    IgnoreFailure(soundEffects->SetMasterVolume(-500),
+        "without an audio device there is no volume");
+    IgnoreFailure(soundEffects->SetPathVolumes(0), "without an audio device there is no volume");
   }
   if (messageWindow) messageWindow->RunTokens(TokenList{}, 1);
   sceneMoneyGain = 0;
@@ -202,9 +204,9 @@ Result App::StepFrame() {
   if (InputState[ActionId::Restart]) {
     InputState[ActionId::Restart] = 0;
     ChangeMoney(-sceneMoneyGain);
-    ReleaseSceneResources();
-    LoadSceneResources();
-    StartScene();
+    IgnoreFailure(ReleaseSceneResources(), "a scene change goes on whatever a scene gives back");
+    IgnoreFailure(LoadSceneResources(), "a scene change goes on whatever a scene gives back");
+    IgnoreFailure(StartScene(), "a scene change goes on whatever a scene gives back");
     return kOk;
   }
   const SceneOps* scene = CurrentScene();
@@ -213,7 +215,9 @@ Result App::StepFrame() {
 
 Result App::DrawScene() {
   const SceneOps* scene = CurrentScene();
-  return scene ? (this->*scene->render)() : kFail;
+  if (!scene) return kFail;
+  (this->*scene->render)();
+  return kOk;
 }
 
 Result App::ReleaseSceneResources() {
@@ -221,15 +225,16 @@ Result App::ReleaseSceneResources() {
   sceneSprite.reset();
   moneyDisplay.reset();
   const SceneOps* scene = CurrentScene();
-  const Result r = scene ? (this->*scene->release)() : kFail;
-  if (soundEffects) soundEffects->ReleaseAll();
+  const Result r = scene ? kOk : kFail;
+  if (scene) (this->*scene->release)();
+  if (soundEffects) IgnoreFailure(soundEffects->ReleaseAll(), "nothing is held before Init");
   MeshManager::ReleaseAll();
   ReleaseBattleResources();
   PopupMenu::ReleaseSharedResources();
   return r;
 }
 
-Result App::ShutdownApp() {
+void App::ShutdownApp() {
   // Every record, once: each table owns what it holds.
   partsMaster.Clear();
   for (GameRecord& slot : gameSlots) slot.Clear();
@@ -247,14 +252,13 @@ Result App::ShutdownApp() {
   MusicPlayer::ReleaseGraph();
   TextureManager::ReleaseAll();
   tokenFile.reset();
-  return kOk;
 }
 
 void App::ChangeScene(int next) {
-  ReleaseSceneResources();
+  IgnoreFailure(ReleaseSceneResources(), "a scene change goes on whatever a scene gives back");
   SceneIndex = next;
-  LoadSceneResources();
-  StartScene();
+  IgnoreFailure(LoadSceneResources(), "a scene change goes on whatever a scene gives back");
+  IgnoreFailure(StartScene(), "a scene change goes on whatever a scene gives back");
 }
 
 std::int64_t App::HandleMessage(const platform::Message& message) {

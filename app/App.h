@@ -60,7 +60,7 @@ class App : public AppFramework {
   Result StepFrame() override;
   Result DrawScene() override;
   Result ReleaseSceneResources() override;
-  Result ShutdownApp() override;
+  void ShutdownApp() override;
   std::int64_t HandleMessage(const platform::Message& message) override;
 
   // A scene's own change of scene: hook 5, SceneIndex := next, hooks 1 and 2.
@@ -82,42 +82,42 @@ class App : public AppFramework {
   Result LoadTitleScene();
   Result StartTitleScene();
   Result StepTitleScene();
-  Result RenderTitleScene();
-  Result ReleaseTitleScene();
+  void RenderTitleScene();
+  void ReleaseTitleScene();
 
   Result LoadStageSelectScene();
   Result StartStageSelectScene();
   Result StepStageSelectScene();
-  Result RenderStageSelectScene();
-  Result ReleaseStageSelectScene();
+  void RenderStageSelectScene();
+  void ReleaseStageSelectScene();
 
   Result LoadBattleScene();
   Result StartBattleScene();
   Result StepBattleScene();
-  Result RenderBattleScene();
-  Result ReleaseBattleScene();
+  void RenderBattleScene();
+  void ReleaseBattleScene();
 
   Result LoadSaveMenuScene();
   Result StartSaveMenuScene();
   Result StepSaveMenuScene();
-  Result RenderSaveMenuScene();
-  Result ReleaseSaveMenuScene();
+  void RenderSaveMenuScene();
+  void ReleaseSaveMenuScene();
 
   Result LoadGarageScene();
   Result StartGarageScene();
   Result StepGarageScene();
-  Result RenderGarageScene();
-  Result ReleaseGarageScene();
+  void RenderGarageScene();
+  void ReleaseGarageScene();
 
   Result LoadCustomizeShopScene();
   Result StartCustomizeShopScene();
   Result StepCustomizeShopScene();
-  Result RenderCustomizeShopScene();
+  void RenderCustomizeShopScene();
   Result LoadPartsShopScene();
   Result StartPartsShopScene();
   Result StepPartsShopScene();
-  Result RenderPartsShopScene();
-  Result ReleaseShopScene();
+  void RenderPartsShopScene();
+  void ReleaseShopScene();
 
   Result LoadPrologueScene();
   Result StartPrologueScene();
@@ -125,12 +125,12 @@ class App : public AppFramework {
   Result LoadEndingScene();
   Result StartEndingScene();
   Result StepEndingScene();
-  Result RenderEndingScene();
+  void RenderEndingScene();
   Result LoadEventScene();
   Result StartEventScene();
   Result StepEventScene();
-  Result RenderStoryScene();
-  Result ReleaseStoryScene();
+  void RenderStoryScene();
+  void ReleaseStoryScene();
 
   // --- scene state shared by every scene
   int SceneIndex = SceneId::Title;
@@ -197,15 +197,16 @@ class App : public AppFramework {
   // The last problem found with a data file ("path: why"), for start-up.
   std::string dataProblem;
 
-  // The readers and the writer; each returns 1 on success, 0 on failure.
-  int LoadPartsMaster();
-  int LoadCombinationMaster();
-  int LoadSaveSlots();
-  int LoadPortraitMaster();
-  int LoadMapItems();
-  int WriteSaveData(std::string path);
-  // 1 read, 0 no such file, kFail unusable file or a tank without a model.
-  int LoadStage(std::string path);
+  // The readers and the writer; each says on standard error what failed.
+  Result LoadPartsMaster();
+  Result LoadCombinationMaster();
+  Result LoadSaveSlots();
+  Result LoadPortraitMaster();
+  Result LoadMapItems();
+  Result WriteSaveData(std::string path);
+  // Unusable: the file, or a tank in it without a model.
+  enum class [[nodiscard]] StageLoad { Loaded, Missing, Unusable };
+  StageLoad LoadStage(std::string path);
   // Chooses liveGame.sortieTank; kFail when no tank has the sortie flag.
   Result FindSortieTank();
   // Refreshes the tanks' model names after an equipment change.
@@ -269,9 +270,9 @@ class App : public AppFramework {
   // One fade step of the crystal and the message window toward `target`;
   // 1 while fading, 0 once there.
   int StepStoryFade(int target, int fadeIn, int step);
-  Result LoadStoryScene();
-  Result StartStoryScene(const std::string& music, const std::string& script, bool fadeTheWindow);
-  Result StepStoryScene(int next);
+  void LoadStoryScene();
+  void StartStoryScene(const std::string& music, const std::string& script, bool fadeTheWindow);
+  void StepStoryScene(int next);
 
   // The music and key-configuration services the title calls, in one file
   // (scenes/TitleServices.cpp).
@@ -285,8 +286,8 @@ class App : public AppFramework {
     Result (App::*load)();
     Result (App::*start)();
     Result (App::*step)();
-    Result (App::*render)();
-    Result (App::*release)();
+    void (App::*render)();
+    void (App::*release)();
   };
   static const SceneOps kSceneOps[SceneId::Count];
   const SceneOps* CurrentScene() const;

@@ -27,9 +27,9 @@ Result AppFramework::Create() {
   Result r;
   if (Failed(r = step("window creation", CreateMainWindow()))) return r;
   host_.ShowMainWindow(windowed_ != 0);
-  if (Failed(r = step("audio set-up", InitAudio()))) return r;
+  InitAudio();
   if (Failed(r = InitGraphics())) return r;  // names its own step
-  if (Failed(r = step("state blocks", CreateStateBlocks()))) return r;
+  CreateStateBlocks();
   ApplyDefaultStates();
   if (Failed(r = step("scene start", StartScene()))) return r;
   return kOk;
@@ -48,10 +48,9 @@ Result AppFramework::CreateMainWindow() {
   return ok ? kOk : kFail;
 }
 
-Result AppFramework::InitAudio() {
+void AppFramework::InitAudio() {
   // Sound is optional: a machine without an audio device plays silently, so
   // nothing here can fail the start-up.
-  return kOk;
 }
 
 Result AppFramework::InitGraphics() {
@@ -128,7 +127,7 @@ void SetAlphaBlendStates(gfx::GraphicsDevice& d) {
   d.SetRenderState(RenderState::DestBlend, G::Blend::InvSrcAlpha);
 }
 
-Result AppFramework::CreateStateBlocks() {
+void AppFramework::CreateStateBlocks() {
   gfx::GraphicsDevice& d = *device_;
   d.BeginStateBlock();
   SetDefaultRenderStates(d);
@@ -136,7 +135,6 @@ Result AppFramework::CreateStateBlocks() {
   d.BeginStateBlock();
   SetAlphaBlendStates(d);
   alphaBlendStateBlock_ = d.EndStateBlock();
-  return kOk;
 }
 
 void AppFramework::DeleteStateBlocks() {
@@ -202,7 +200,7 @@ void AppFramework::ConfirmExit() {
 void AppFramework::ShutdownGraphics() {
   active_ = 0;
   if (device_) {
-    ReleaseSceneResources();
+    IgnoreFailure(ReleaseSceneResources(), "shutting down goes on whatever a scene gives back");
     DeleteStateBlocks();
     // Labels that outlive the device (the message window's) drop their glyph
     // atlases now, while the device can still free them.

@@ -59,7 +59,7 @@ class AppFramework {
   virtual Result StepFrame() { return kOk; }              // 3
   virtual Result DrawScene() { return kOk; }              // 4
   virtual Result ReleaseSceneResources() { return kOk; }  // 5
-  virtual Result ShutdownApp() { return kOk; }            // 6
+  virtual void ShutdownApp() {}                          // 6
 
   // Every window message comes here first.
   virtual std::int64_t HandleMessage(const platform::Message& message);
@@ -73,9 +73,9 @@ class AppFramework {
 
  protected:
   Result CreateMainWindow();
-  Result InitAudio();
+  void InitAudio();
   Result InitGraphics();
-  Result CreateStateBlocks();
+  void CreateStateBlocks();
   void DeleteStateBlocks();
   void ShutdownGraphics();
   void ShutdownAudio();

@@ -80,49 +80,38 @@ void Report(const std::string& stageFile, const std::string& why) {
 BattleSceneState::BattleSceneState() = default;
 BattleSceneState::~BattleSceneState() = default;
 
-Result App::LoadBattleScene() {
-  BattleSceneState& b = battle;
-  b.glide = SpriteGlide{};  // a leave or a restart may have cut the last glide short
-  b.loadFailed = false;
-  // What a stage file may leave out.
-  eventScript.clear();
-  endingSeen = 0;
-  openingSeen = 0;
-  stage.stageModel.clear();
-  stage.openingScript.clear();
-  stage.endingScript.clear();
-  stage.stageNumber = 0;
-  stage.timeLimit = 60;
-  stage.stagePosition = stage.stageAngle = {};
-  stage.playerPosition = stage.playerAngle = {};
-  stage.addedPlaces.clear();
-  stage.nextCycle = "Nothing";
+// What a stage file may leave out.
+static void ClearStageDefaults(App& app) {
+  app.eventScript.clear();
+  app.endingSeen = 0;
+  app.openingSeen = 0;
+  app.stage.stageModel.clear();
+  app.stage.openingScript.clear();
+  app.stage.endingScript.clear();
+  app.stage.stageNumber = 0;
+  app.stage.timeLimit = 60;
+  app.stage.stagePosition = app.stage.stageAngle = {};
+  app.stage.playerPosition = app.stage.playerAngle = {};
+  app.stage.addedPlaces.clear();
+  app.stage.nextCycle = "Nothing";
+}
 
-  // A battle that cannot be built is released at once; the first step then
-  // returns to the city map with the money as it was.
-  auto fail = [&](const std::string& why) {
-    Report(stageFileName, why);
-    ReleaseBattleScene();
-    b.loadFailed = true;
-    return kFail;
-  };
-  if (FindSortieTank() < 0) return fail("no tank has the sortie flag");
-  const int read = LoadStage("GameData\\Stage\\" + stageFileName);
-  if (read != 1) return fail(read == 0 ? "the stage file is missing" : "the stage file cannot be used");
-  b.remainingTime = stage.timeLimit;
-
+// The player's tank first, then the enemies in pilot-name order.
+static void PlaceTanks(App& app) {
+  BattleSceneState& b = app.battle;
   b.battleTanks.push_back(std::make_unique<Tank>(kPlayerDangerRadius));
-  for (const auto& [pilot, record] : stage.enemies)
+  for (const auto& [pilot, record] : app.stage.enemies)
     b.battleTanks.push_back(MakeEnemy(record->tankType, record->dangerRadius));
 
-  const TankRecord& sortie = *liveGame.sortieTank;
+  const TankRecord& sortie = *app.liveGame.sortieTank;
   Tank& player = *b.battleTanks[0];
-  player.position = stage.playerPosition;
-  player.SetRotationDegrees(stage.playerAngle.x, stage.playerAngle.y, stage.playerAngle.z);
+  player.position = app.stage.playerPosition;
+  const gfx::Vec3& angle = app.stage.playerAngle;
+  player.SetRotationDegrees(angle.x, angle.y, angle.z);
   player.playerFlag = 1;
   FillFromRecord(player, sortie);
   size_t index = 1;
-  for (const auto& [pilot, record] : stage.enemies) {
+  for (const auto& [pilot, record] : app.stage.enemies) {
     Tank& enemy = *b.battleTanks[index++];
     enemy.position = record->position;
     enemy.SetRotationDegrees(record->angle.x, record->angle.y, record->angle.z);
@@ -131,9 +120,11 @@ Result App::LoadBattleScene() {
     if (!record->route.empty()) enemy.SetRoute(record->route);
     enemy.enemyFlag = 1;
   }
-  for (auto& tank : b.battleTanks)
-    if (Failed(tank->Setup("Nothing"))) return fail("a tank carries a weapon the game does not know");
+}
 
+// The stage object, the sky, the displays and gauges, the coins and their sounds.
+static void CreateBattleObjects(App& app) {
+  BattleSceneState& b = app.battle;
   b.stageObject = std::make_unique<MeshObject>();
   b.skyBoard = std::make_unique<Quad3D>();
   b.hpDisplay = std::make_unique<NumberDisplay>();
@@ -151,16 +142,57 @@ Result App::LoadBattleScene() {
   b.energyGauge->Load();
   b.ammoIcon->Load("Nothing");
   b.ammoDisplay->Load("Nothing");
-  if (soundEffects) {
-    soundEffects->Load("AppearMoney.wav", "お金出現", 1, 0, 0, 0);
-    soundEffects->Load("GetMoney.wav", "お金ゲット", 1, 0, 0, 0);
+  if (app.soundEffects) {
+    IgnoreFailure(app.soundEffects->Load("AppearMoney.wav", "お金出現", 1, 0, 0, 0),
+        "a sound that does not load stays silent");
+    IgnoreFailure(app.soundEffects->Load("GetMoney.wav", "お金ゲット", 1, 0, 0, 0),
+        "a sound that does not load stays silent");
   }
+}
 
+static void SetBattleTextures(App& app) {
+  BattleSceneState& b = app.battle;
+  b.skyBoard->SetTexture("Skyboard1.bmp");
+  b.hpDisplay->SetTexture("Number1.tga");
+  b.enemyCountDisplay->SetTexture("Number1.tga");
+  b.timeDisplay->SetTexture("Number1.tga");
+  b.ammoIcon->SetTexture("Icon\\Bullet.dds");
+  b.ammoDisplay->SetTexture("Number1.tga");
+  if (app.sceneSprite) app.sceneSprite->SetTexture("Msg\\Time Up!!.dds");
+}
+
+Result App::LoadBattleScene() {
+  BattleSceneState& b = battle;
+  b.glide = SpriteGlide{};  // a leave or a restart may have cut the last glide short
+  b.loadFailed = false;
+  ClearStageDefaults(*this);
+
+  // A battle that cannot be built is released at once; the first step then
+  // returns to the city map with the money as it was.
+  auto fail = [&](const std::string& why) {
+    Report(stageFileName, why);
+    ReleaseBattleScene();
+    b.loadFailed = true;
+    return kFail;
+  };
+  if (Failed(FindSortieTank())) return fail("no tank has the sortie flag");
+  const StageLoad read = LoadStage("GameData\\Stage\\" + stageFileName);
+  if (read != StageLoad::Loaded)
+    return fail(read == StageLoad::Missing ? "the stage file is missing" : "the stage file cannot be used");
+  b.remainingTime = stage.timeLimit;
+
+  PlaceTanks(*this);
+  const TankRecord& sortie = *liveGame.sortieTank;
+  Tank& player = *b.battleTanks[0];
+  for (auto& tank : b.battleTanks)
+    if (Failed(tank->Setup("Nothing"))) return fail("a tank carries a weapon the game does not know");
+
+  CreateBattleObjects(*this);
   // Models: a tank or a stage without its model cannot be fought (no box to
   // collide with, no ground to stand on).
   player.model.SetMesh(sortie.modelName);
   if (!player.model.GetD3DXMesh()) return fail("the tank model " + sortie.modelName + " does not load");
-  index = 1;
+  size_t index = 1;
   for (const auto& [pilot, record] : stage.enemies) {
     Tank& enemy = *b.battleTanks[index++];
     enemy.model.SetMesh(record->modelName);
@@ -175,13 +207,7 @@ Result App::LoadBattleScene() {
   // under it all battle.
   if (!StagePointsStandOnGround(stage, b.stageObject->GetD3DXMesh(), farOut)) return fail(farOut);
 
-  b.skyBoard->SetTexture("Skyboard1.bmp");
-  b.hpDisplay->SetTexture("Number1.tga");
-  b.enemyCountDisplay->SetTexture("Number1.tga");
-  b.timeDisplay->SetTexture("Number1.tga");
-  b.ammoIcon->SetTexture("Icon\\Bullet.dds");
-  b.ammoDisplay->SetTexture("Number1.tga");
-  if (sceneSprite) sceneSprite->SetTexture("Msg\\Time Up!!.dds");
+  SetBattleTextures(*this);
   return kOk;
 }
 
@@ -222,9 +248,9 @@ Result App::StartBattleScene() {
   return kOk;
 }
 
-Result App::RenderBattleScene() {
+void App::RenderBattleScene() {
   BattleSceneState& b = battle;
-  if (b.loadFailed || !b.stageObject) return kOk;
+  if (b.loadFailed || !b.stageObject) return;
   const int phase = ScenePhase;
   const bool shown = (phase >= BattlePhase::kFadeIn && phase <= BattlePhase::kFadeOut) ||
                      phase == BattlePhase::kTimeUp || phase == BattlePhase::kLoseFade;
@@ -258,11 +284,11 @@ Result App::RenderBattleScene() {
     sceneSprite->Render();
   }
   if ((phase == BattlePhase::kOpening || phase == BattlePhase::kEnding) && g_messageWindow)
-    g_messageWindow->Render();
-  return kOk;
+    IgnoreFailure(g_messageWindow->Render(),
+        "a window that cannot draw leaves the frame without it");
 }
 
-Result App::ReleaseBattleScene() {
+void App::ReleaseBattleScene() {
   BattleSceneState& b = battle;
   b.battleTanks.clear();
   stage.ClearEnemies();  // the enemy records and the stage's part tables
@@ -276,5 +302,4 @@ Result App::ReleaseBattleScene() {
   if (b.energyGauge) b.energyGauge->Release();
   b.energyGauge.reset();
   b.moneyItems.reset();
-  return kOk;
 }

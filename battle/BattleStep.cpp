@@ -274,7 +274,7 @@ static bool StepScript(App& app) {
   g_messageWindow->StepFrame();
   Stopwatch& timer = app.sceneTimers[kScriptTimer];
   if (Held(app, ActionId::Decide) && timer.Elapsed() >= kScriptInterval) {
-    const bool over = g_messageWindow->Continue() < 0;
+    const bool over = Failed(g_messageWindow->Continue());
     timer.Restart();
     return over;
   }
@@ -285,60 +285,68 @@ static bool StepScript(App& app) {
 // there is none or it was seen before, else `play`.
 static int StartStageScript(const std::string& script, std::int32_t seen, int play, int skip) {
   if (script == kNoScript) return skip;
-  if (g_messageWindow) g_messageWindow->StartScript(script);  // its result is not used
+  if (g_messageWindow) IgnoreFailure(g_messageWindow->StartScript(script),
+      "a script that cannot be read is named on standard error");
   return seen ? skip : play;
 }
 
-void App::StepBattleFight(Tank& player) {
-  BattleSceneState& b = battle;
-  if (b.remainingTime <= 0) {
-    ScenePhase = BattlePhase::kTimeUp;
-    return;
-  }
-  // Input to commands.
-  const bool left = Held(*this, ActionId::TurnLeft);
-  const bool right = Held(*this, ActionId::TurnRight);
+// The fight step's stages, in the order the header names them.
+
+static void CommandsFromInput(App& app, Tank& player) {
+  const bool left = Held(app, ActionId::TurnLeft);
+  const bool right = Held(app, ActionId::TurnRight);
   SetCommand(player, CommandKind::kTurnLeft, left);
   SetCommand(player, CommandKind::kTurnRight, right);
   SetCommand(player, CommandKind::kLevelCamera, !left && !right);
-  SetCommand(player, CommandKind::kForward, Held(*this, ActionId::MoveForward));
-  SetCommand(player, CommandKind::kBackward, Held(*this, ActionId::MoveBack));
+  SetCommand(player, CommandKind::kForward, Held(app, ActionId::MoveForward));
+  SetCommand(player, CommandKind::kBackward, Held(app, ActionId::MoveBack));
   // Held fire keys are not cleared: the fire gate sets the rate.
-  if (Held(*this, ActionId::Homing))
+  if (Held(app, ActionId::Homing))
     player.FireAtLockedTargets(player.GetPosition(), player.GetOrientation(), player.GetVelocity(),
                                player.GetLockKeys());
-  if (Held(*this, ActionId::Decide))
+  if (Held(app, ActionId::Decide))
     player.Fire(player.GetPosition(), player.GetOrientation(), player.GetVelocity());
-  if (Held(*this, ActionId::KeyConfig)) {
-    InputState[ActionId::KeyConfig] = 0;
-    OpenKeyConfiguration();
+  if (Held(app, ActionId::KeyConfig)) {
+    app.InputState[ActionId::KeyConfig] = 0;
+    app.OpenKeyConfiguration();
   }
+}
+
+static void ShowPlayerGauges(App& app, const Tank& player) {
+  BattleSceneState& b = app.battle;
   b.hpDisplay->SetValue(player.hp);
   b.energyGauge->SetValue(player.maxCp, player.cp);
   b.ammoDisplay->SetValue(player.rounds);
-  if (moneyDisplay) moneyDisplay->SetValue(money);
+  if (app.moneyDisplay) app.moneyDisplay->SetValue(app.money);
+}
 
-  auto& tanks = b.battleTanks;
-  FrameScratch scratch;
+static void MoveTanks(App& app, const Tank& player, FrameScratch& scratch) {
   // The player's tank is first: each enemy aims at where it has just moved.
-  for (auto& tank : tanks) {
+  for (auto& tank : app.battle.battleTanks) {
     scratch.Append();
     tank->targetPoint = player.GetPosition();
     tank->Move();
   }
+}
 
+static void PickUpCoins(App& app, Tank& player) {
   int sum = 0;
-  if (b.moneyItems->PickUp(player.WorldBoxMin(), player.WorldBoxMax(), sum)) {
-    if (soundEffects) soundEffects->Play("お金ゲット");
-    // Only what was really added counts as gained, so a loss restores the
-    // money held before the battle.
-    if (ChangeMoney(sum)) sceneMoneyGain += sum;
-  }
+  if (!app.battle.moneyItems->PickUp(player.WorldBoxMin(), player.WorldBoxMax(), sum)) return;
+  if (app.soundEffects)
+    IgnoreFailure(app.soundEffects->Play("お金ゲット"), "an unknown sound plays as silence");
+  // Only what was really added counts as gained, so a loss restores the
+  // money held before the battle.
+  if (app.ChangeMoney(sum)) app.sceneMoneyGain += sum;
+}
 
+// Projectiles, pushes between tanks, lock lists and the ground, tank by tank.
+static void TestContacts(App& app, FrameScratch& scratch) {
+  BattleSceneState& b = app.battle;
+  auto& tanks = b.battleTanks;
   const Mesh* stageMesh = b.stageObject->GetD3DXMesh();
   const gfx::Vec3 stageMin = WorldBoxMin(*b.stageObject);
   const gfx::Vec3 stageMax = WorldBoxMax(*b.stageObject);
-  const Viewport& viewport = GetViewport();
+  const Viewport& viewport = app.GetViewport();
   for (size_t a = 0; a < tanks.size(); ++a) {
     Tank& ta = *tanks[a];
     ta.GetWeapon()->HitGround(stageMesh);
@@ -367,27 +375,37 @@ void App::StepBattleFight(Tank& player) {
     Tank& t = *tanks[i];
     Fall(t, SettleOnGround(stageMesh, t.previousPosition, t.position, scratch.corrections[i]));
   }
-  b.skyBoard->SetMatrix(player.camera->view);
+}
 
+static void CountTheClock(App& app) {
+  BattleSceneState& b = app.battle;
   // The clock runs only while live enemies remain.
   int live = 0;
-  CountLiveEnemies(live);
+  app.CountLiveEnemies(live);
   b.enemyCountDisplay->SetValue(live);
-  Stopwatch& clock = sceneTimers[kFadeTimer];  // the fade's timer also paces the clock
+  Stopwatch& clock = app.sceneTimers[kFadeTimer];  // the fade's timer also paces the clock
   if (live > 0 && clock.Elapsed() >= kClockInterval) {
     b.remainingTime = b.remainingTime > 1 ? b.remainingTime - 1 : 0;
     clock.Restart();
   }
   b.timeDisplay->SetValue(b.remainingTime);
+}
 
+static void TestForAWin(App& app, const Tank& player) {
+  BattleSceneState& b = app.battle;
+  const auto& tanks = b.battleTanks;
   // The win: the player alone, not dying, and no coin left on the field.
   if (tanks.size() == 1 && tanks[0].get() == &player &&
       !player.HasCommand(CommandKind::kDestroyed) && !player.HasCommand(CommandKind::kGone) &&
       b.moneyItems->Count() == 0)
-    ScenePhase = BattlePhase::kWinFade;
+    app.ScenePhase = BattlePhase::kWinFade;
+}
 
-  // Damage and destruction; a gone tank leaves the list with its scratch
-  // entries, and the walk goes on with the tank that took its place.
+// A gone tank leaves the list with its scratch entries, and the walk goes on
+// with the tank that took its place.
+static void ApplyDamageAndDestruction(App& app, FrameScratch& scratch) {
+  BattleSceneState& b = app.battle;
+  auto& tanks = b.battleTanks;
   for (size_t i = 0; i < tanks.size();) {
     Tank& t = *tanks[i];
     t.correction = scratch.corrections[i];
@@ -404,13 +422,31 @@ void App::StepBattleFight(Tank& player) {
     }
     if (!t.playerFlag && t.moneyCarried > 0) {
       b.moneyItems->Drop(t.GetPosition(), t.moneyCarried);
-      if (soundEffects) soundEffects->Play("お金出現");
+      if (app.soundEffects)
+        IgnoreFailure(app.soundEffects->Play("お金出現"), "an unknown sound plays as silence");
     }
     t.RefreshLockPoint();
     for (auto& other : tanks) other->lockList.Remove(t.Key());
     tanks.erase(tanks.begin() + static_cast<std::ptrdiff_t>(i));
     scratch.Erase(i);
   }
+}
+
+void App::StepBattleFight(Tank& player) {
+  if (battle.remainingTime <= 0) {
+    ScenePhase = BattlePhase::kTimeUp;
+    return;
+  }
+  CommandsFromInput(*this, player);
+  ShowPlayerGauges(*this, player);
+  FrameScratch scratch;
+  MoveTanks(*this, player, scratch);
+  PickUpCoins(*this, player);
+  TestContacts(*this, scratch);
+  battle.skyBoard->SetMatrix(player.camera->view);
+  CountTheClock(*this);
+  TestForAWin(*this, player);
+  ApplyDamageAndDestruction(*this, scratch);
 }
 
 Result App::StepBattleScene() {

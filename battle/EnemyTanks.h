@@ -14,14 +14,14 @@ class RootTracer1Tank : public Tank {
  public:
   using Tank::Tank;
   void Think() override;
-  Result Reset() override { return ResetWithRoute(); }
+  void Reset() override { ResetWithRoute(); }
 };
 
 class RootTracer2Tank : public Tank {
  public:
   using Tank::Tank;
   void Think() override;
-  Result Reset() override { return ResetWithRoute(); }
+  void Reset() override { ResetWithRoute(); }
 };
 
 class Enemy1Tank : public Tank {
@@ -46,7 +46,7 @@ class Hornet1Tank : public Tank {
  public:
   using Tank::Tank;
   void Think() override;
-  Result Reset() override { return ResetWithRoute(); }
+  void Reset() override { ResetWithRoute(); }
 };
 
 class Hornet2Tank : public Tank {

@@ -5,11 +5,10 @@
 EnergyGauge::EnergyGauge() : sprite(std::make_unique<Sprite>()) {}
 EnergyGauge::~EnergyGauge() = default;
 
-Result EnergyGauge::Load() {
-  if (!sprite) return kOk;
+void EnergyGauge::Load() {
+  if (!sprite) return;
   sprite->Load("Nothing");
   sprite->SetTexture("TessarinGauge\\Contents2.bmp");
-  return kOk;
 }
 
 void EnergyGauge::Resize() {
@@ -19,24 +18,21 @@ void EnergyGauge::Resize() {
   sprite->SetSize(static_cast<float>(value) * 2, size.y, size.z);
 }
 
-Result EnergyGauge::Place(float x, float y, float z, float w, float h, float d, int alpha,
-                          int depthTest) {
-  if (!sprite) return kOk;
+void EnergyGauge::Place(float x, float y, float z, float w, float h, float d, int alpha,
+                        int depthTest) {
+  if (!sprite) return;
   sprite->Init(x, y, z, w, h, d, alpha, depthTest);
   Resize();
-  return kOk;
 }
 
-Result EnergyGauge::SetValue(int m, int v) {
+void EnergyGauge::SetValue(int m, int v) {
   if (m != 0) maximum = m;
   value = v;
   Resize();
-  return kOk;
 }
 
-Result EnergyGauge::Draw() {
+void EnergyGauge::Draw() {
   if (sprite) sprite->Render();
-  return kOk;
 }
 
 void EnergyGauge::SetColor(int a, int r, int g, int b) {
@@ -49,7 +45,6 @@ void EnergyGauge::AddAlpha(int d) {
   if (sprite) sprite->AddAlpha(d);
 }
 
-Result EnergyGauge::Release() {
+void EnergyGauge::Release() {
   sprite.reset();
-  return kOk;
 }

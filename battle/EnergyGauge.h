@@ -12,17 +12,17 @@ class EnergyGauge {
   EnergyGauge();
   ~EnergyGauge();
 
-  Result Load();
+  void Load();
   // The given width is replaced by value x 2.
-  Result Place(float x, float y, float z, float width, float height, float depth, int alpha,
-               int depthTest);
+  void Place(float x, float y, float z, float width, float height, float depth, int alpha,
+             int depthTest);
   // A maximum of 0 keeps the previous one; the bar does not depend on it.
-  Result SetValue(int maximum, int value);
-  Result Draw();
+  void SetValue(int maximum, int value);
+  void Draw();
   void SetColor(int alpha, int red, int green, int blue);
   void SetAlpha(int alpha);
   void AddAlpha(int delta);
-  Result Release();
+  void Release();
 
   std::unique_ptr<Sprite> sprite;
   int value = 10;

@@ -25,12 +25,13 @@ constexpr float kScales[] = {0.9f, 0.8f, 0.6f};
 
 }  // namespace
 
-Result LoadExplosionMeshes(const std::string& meshFile) {
+void LoadExplosionMeshes(const std::string& meshFile) {
   FreeExplosionMeshes();
   ExplosionMeshes& m = Meshes();
   m.loaded = std::make_unique<MeshResource>();
   m.loaded->name = meshFile;
-  MeshManager::LoadXFile(m.loaded.get(), meshFile);
+  IgnoreFailure(MeshManager::LoadXFile(m.loaded.get(), meshFile),
+      "a model that does not load is named on standard error and draws nothing");
   m.loaded->ComputeBoundingBox();
   for (float factor : kScales) {
     auto copy = std::make_unique<MeshResource>();
@@ -41,17 +42,16 @@ Result LoadExplosionMeshes(const std::string& meshFile) {
     copy->boundingBoxMin = m.loaded->boundingBoxMin;
     copy->boundingBoxMax = m.loaded->boundingBoxMax;
     // A model that failed to load is not cloned: its copies draw nothing.
-    if (m.loaded->mesh) MeshManager::CloneScaledMesh(copy->mesh, m.loaded->mesh.get(), factor);
+    if (m.loaded->mesh) IgnoreFailure(MeshManager::CloneScaledMesh(copy->mesh, m.loaded->mesh.get(), factor),
+        "without a source mesh there is nothing to scale");
     m.scaled.push_back(std::move(copy));
   }
-  return kOk;
 }
 
-Result FreeExplosionMeshes() {
+void FreeExplosionMeshes() {
   ExplosionMeshes& m = Meshes();
   m.scaled.clear();
   m.loaded.reset();
-  return kOk;
 }
 
 MeshResource* ExplosionMesh(int stage) {
@@ -75,9 +75,8 @@ void ExplosionManager::FreePuffs() {
   puffs.shrink_to_fit();
 }
 
-Result ExplosionManager::SetLifeStep(int step) {
+void ExplosionManager::SetLifeStep(int step) {
   lifeStep = step;
-  return kOk;
 }
 
 void ExplosionManager::Spawn(gfx::Vec3 position) {
@@ -106,7 +105,7 @@ void ExplosionManager::Update() {
   }
 }
 
-Result ExplosionManager::Draw() {
+void ExplosionManager::Draw() {
   gfx::GraphicsDevice* device = MeshManager::Device();
   if (MeshResource* r = ExplosionMesh(0); r && r->mesh) device = r->mesh->Device();
   if (device) device->SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
@@ -117,5 +116,4 @@ Result ExplosionManager::Draw() {
     Render();
   }
   if (device) device->SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::InvSrcAlpha);
-  return kOk;
 }

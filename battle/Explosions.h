@@ -12,8 +12,8 @@ struct MeshResource;
 // The four shared copies of the explosion model, loaded once at start-up and
 // kept until shut-down: as loaded, then scaled by 0.9, 0.8 and 0.6. A puff
 // draws copy 1, 2 or 3 (its stage).
-Result LoadExplosionMeshes(const std::string& meshFile);
-Result FreeExplosionMeshes();
+void LoadExplosionMeshes(const std::string& meshFile);
+void FreeExplosionMeshes();
 // The copy for a stage (0..3); nullptr before the load or past the list.
 MeshResource* ExplosionMesh(int stage);
 int ExplosionMeshCount();
@@ -34,10 +34,10 @@ class ExplosionManager : public MeshObject {
   ~ExplosionManager();
 
   void FreePuffs();
-  Result SetLifeStep(int step);
+  void SetLifeStep(int step);
   void Spawn(gfx::Vec3 position);
   void Update();
-  Result Draw();
+  void Draw();
 
   int lifeStep = 20;
   std::vector<ExplosionPuff> puffs;  // in order of spawning

@@ -40,7 +40,7 @@ gfx::Vec3 ProjectCentre(const Viewport& vp, const gfx::Matrix4& projection,
 
 }  // namespace
 
-Result LockList::LoadSharedResources() {
+void LockList::LoadSharedResources() {
   LockShared& s = Shared();
   s.area = std::make_unique<Sprite>();
   s.mark = std::make_unique<Sprite>();
@@ -58,16 +58,14 @@ Result LockList::LoadSharedResources() {
   s.gauge = std::make_unique<LockGauge>();
   s.area->Init(kLockAreaLeft, kLockAreaTop, 1.0f, kLockAreaWidth, kLockAreaHeight, 0, 255, 0);
   InitAt(*s.mark, kMark, 255);
-  return kOk;
 }
 
-Result LockList::FreeSharedResources() {
+void LockList::FreeSharedResources() {
   LockShared& s = Shared();
   s.area.reset();
   s.mark.reset();
   s.gauge.reset();
   LockGauge::FreeSprites();
-  return kOk;
 }
 
 Sprite* LockList::AreaSprite() { return Shared().area.get(); }
@@ -106,7 +104,7 @@ std::vector<TargetKey> LockList::GetKeys() const {
   return keys;
 }
 
-Result LockList::Update() {
+void LockList::Update() {
   std::erase_if(targets, [](const LockTarget& t) { return Tank::Find(t.key) == nullptr; });
   const Tank* self = Tank::Find(owner);
   const Camera* eye = self ? self->camera.get() : nullptr;
@@ -121,17 +119,15 @@ Result LockList::Update() {
     t.screen = ProjectCentre(t.viewport, eye->projection, eye->view, model.objectMatrix,
                              model.boxMin, model.boxMax);
   }
-  return kOk;
 }
 
-Result LockList::DrawArea() {
+void LockList::DrawArea() {
   if (Sprite* area = AreaSprite()) area->Render();
-  return kOk;
 }
 
-Result LockList::DrawMarks() {
+void LockList::DrawMarks() {
   Sprite* mark = MarkSprite();
-  if (!mark) return kOk;
+  if (!mark) return;
   const std::vector<UVRect>& frames = Shared().frames;
   for (const LockTarget& t : targets) {
     mark->SetPosition(t.screen.x - t.markHalfSize.x, t.screen.y - t.markHalfSize.y, 1.0f);
@@ -139,12 +135,11 @@ Result LockList::DrawMarks() {
     if (t.frame < frames.size()) mark->SetUVRectFromStruct(frames[t.frame]);
     mark->Render();
   }
-  return kOk;
 }
 
-Result LockList::DrawGauges() {
+void LockList::DrawGauges() {
   LockGauge* gauge = Gauge();
-  if (!gauge) return kOk;
+  if (!gauge) return;
   for (const LockTarget& t : targets) {
     const Tank* target = Tank::Find(t.key);
     if (!target) continue;  // gone since the last update
@@ -154,7 +149,6 @@ Result LockList::DrawGauges() {
     gauge->SetAlpha(255);
     gauge->Draw();
   }
-  return kOk;
 }
 
 void LockList::SetAreaAlpha(int alpha) {
@@ -167,7 +161,7 @@ void LockList::AddAreaAlpha(int delta) {
 
 // --- the lock gauge
 
-Result LockGauge::Load() {
+void LockGauge::Load() {
   LockShared& s = Shared();
   s.gaugeContainer = std::make_unique<Sprite>();
   s.gaugeContents = std::make_unique<Sprite>();
@@ -177,13 +171,11 @@ Result LockGauge::Load() {
   s.gaugeContents->SetTexture("TGauge2\\Contents.tga");
   s.gaugeContainer->SetSize(104, 16, 0);
   s.gaugeContents->SetSize(100, 12, 0);
-  return kOk;
 }
 
-Result LockGauge::FreeSprites() {
+void LockGauge::FreeSprites() {
   Shared().gaugeContainer.reset();
   Shared().gaugeContents.reset();
-  return kOk;
 }
 
 Sprite* LockGauge::Container() { return Shared().gaugeContainer.get(); }
@@ -211,8 +203,7 @@ void LockGauge::SetAlpha(int alpha) {
   if (Sprite* c = Contents()) c->SetAlpha(alpha);
 }
 
-Result LockGauge::Draw() {
+void LockGauge::Draw() {
   if (Sprite* c = Container()) c->Render();
   if (Sprite* c = Contents()) c->Render();
-  return kOk;
 }

@@ -35,8 +35,8 @@ class LockList {
  public:
   // The area and mark sprites, the eight mark frames and the gauge, shared
   // by every list; made at every scene load, freed at every release.
-  static Result LoadSharedResources();
-  static Result FreeSharedResources();
+  static void LoadSharedResources();
+  static void FreeSharedResources();
 
   static int IsInLockArea(const Viewport& viewport, const gfx::Matrix4& projection,
                           const gfx::Matrix4& view, const gfx::Matrix4& world,
@@ -46,10 +46,10 @@ class LockList {
   std::vector<TargetKey> GetKeys() const;
   // Drops the locks whose tank is gone, then steps every mark and projects
   // its target's box centre through the owner's camera.
-  Result Update();
-  Result DrawArea();
-  Result DrawMarks();
-  Result DrawGauges();
+  void Update();
+  void DrawArea();
+  void DrawMarks();
+  void DrawGauges();
   static void SetAreaAlpha(int alpha);
   static void AddAreaAlpha(int delta);
 
@@ -67,8 +67,8 @@ class LockList {
 // bar of up to 100 x 12 inside it.
 class LockGauge {
  public:
-  static Result Load();
-  static Result FreeSprites();
+  static void Load();
+  static void FreeSprites();
   static Sprite* Container();
   static Sprite* Contents();
 
@@ -76,7 +76,7 @@ class LockGauge {
   void SetValue(int value);
   void SetPosition(float x, float y, float z);
   void SetAlpha(int alpha);
-  Result Draw();
+  void Draw();
 
   int maximum = 0;
   int value = 0;

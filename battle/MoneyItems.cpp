@@ -22,15 +22,13 @@ MoneyItems::MoneyItems()
 
 MoneyItems::~MoneyItems() { ReleaseMeshes(); }
 
-Result MoneyItems::LoadMeshes() {
+void MoneyItems::LoadMeshes() {
   model = std::make_unique<MeshObject>();
   for (const auto& [value, mesh] : denominations) MeshManager::Preload(mesh);
-  return kOk;
 }
 
-Result MoneyItems::ReleaseMeshes() {
+void MoneyItems::ReleaseMeshes() {
   model.reset();
-  return kOk;
 }
 
 int MoneyItems::Next() {
@@ -61,7 +59,7 @@ void MoneyItems::Drop(const gfx::Vec3& position, int amount) {
   }
 }
 
-Result MoneyItems::Update() {
+void MoneyItems::Update() {
   for (std::size_t i = 0; i < coins.size();) {
     MoneyCoin& c = coins[i];
     if (!(c.tick.Elapsed() >= kTickSeconds && c.alpha > 0)) {
@@ -101,7 +99,6 @@ Result MoneyItems::Update() {
     c.tick.Restart();
     ++i;
   }
-  return kOk;
 }
 
 int MoneyItems::PickUp(const gfx::Vec3& pMin, const gfx::Vec3& pMax, int& sum) {
@@ -130,8 +127,8 @@ int MoneyItems::PickUp(const gfx::Vec3& pMin, const gfx::Vec3& pMax, int& sum) {
   return taken;
 }
 
-Result MoneyItems::Draw() {
-  if (!model) return kOk;
+void MoneyItems::Draw() {
+  if (!model) return;
   for (const MoneyCoin& c : coins) {
     model->alpha = c.alpha;
     model->SetPosition(c.position.x, c.position.y, c.position.z);
@@ -139,7 +136,6 @@ Result MoneyItems::Draw() {
     model->SetMesh(c.mesh);
     model->Render();
   }
-  return kOk;
 }
 
 void MoneyItems::SetStartAlpha() {

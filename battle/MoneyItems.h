@@ -33,14 +33,14 @@ class MoneyItems {
   MoneyItems();
   ~MoneyItems();
 
-  Result LoadMeshes();
-  Result ReleaseMeshes();
+  void LoadMeshes();
+  void ReleaseMeshes();
   // Coins of 500, 100 and 50 for the amount; a remainder below 50 is lost.
   void Drop(const gfx::Vec3& position, int amount);
-  Result Update();
+  void Update();
   // Takes every coin the box touches; 1 when any was taken.
   int PickUp(const gfx::Vec3& boxMin, const gfx::Vec3& boxMax, int& sum);
-  Result Draw();
+  void Draw();
   void SetStartAlpha();
   void SetAlpha(int alpha);
   void AddAlpha(int delta);

@@ -29,17 +29,16 @@ constexpr float kReloadSeconds = 0.6f;
 
 }  // namespace
 
-Result LoadBattleResources(SoundEffectManager* sounds) {
+void LoadBattleResources(SoundEffectManager* sounds) {
   g_battleSounds = sounds;
-  if (sounds) sounds->Load("Explosion.wav", "爆発", 1, 0, 0, 0);
+  if (sounds) IgnoreFailure(sounds->Load("Explosion.wav", "爆発", 1, 0, 0, 0),
+      "a sound that does not load stays silent");
   RegisterWeaponSounds(sounds);
   LockList::LoadSharedResources();
-  return kOk;
 }
 
-Result ReleaseBattleResources() {
+void ReleaseBattleResources() {
   LockList::FreeSharedResources();
-  return kOk;
 }
 
 Tank::Tank(float radius)
@@ -108,19 +107,17 @@ Result Tank::Setup(const std::string& meshName) {
   return kOk;
 }
 
-Result Tank::Reset() {
+void Tank::Reset() {
   cameraEye = {0, 2.5f, -3.0f};
   cameraLookAt = {0, 1.0f, 0};
   cameraUp = {0, 1.0f, 0};
   model.SetOrientation(0, 180, 0);
   UpdateTransforms();
-  return kOk;
 }
 
-Result Tank::ResetWithRoute() {
+void Tank::ResetWithRoute() {
   Tank::Reset();
   routeCursor = 0;
-  return kOk;
 }
 
 void Tank::SetAlpha(int alpha) {
@@ -218,7 +215,8 @@ void Tank::RunDestroyedCommand(std::size_t i) {
     case 0:  // the wait, then the explosion
       if (c.timer.Elapsed() >= 2.0f) {
         if (explosions) explosions->Spawn(position);
-        if (g_battleSounds) g_battleSounds->Play("爆発");
+        if (g_battleSounds) IgnoreFailure(g_battleSounds->Play("爆発"),
+            "an unknown sound plays as silence");
         model.alpha = 255;
         phase = 1;
         c.timer.Restart();
@@ -292,14 +290,13 @@ void Tank::TakeDamage(int total) {
   hp -= std::max(1, total - 5 * defence);
 }
 
-Result Tank::FinishFrame() {
+void Tank::FinishFrame() {
   position = correction.AppliedTo(position);
   UpdateTransforms();
   if (playerFlag && camera) camera->Apply();
   lockList.Update();
   if (explosions) explosions->Update();
   if (weapon) weapon->UpdateProjectiles();
-  return kOk;
 }
 
 int Tank::Reload() {
@@ -324,25 +321,21 @@ void Tank::TrackTarget(Tank& other, const Viewport& viewport) {
     lockList.Remove(other.Key());
 }
 
-Result Tank::DrawLockArea() {
-  if (!playerFlag) return kOk;
+void Tank::DrawLockArea() {
+  if (!playerFlag) return;
   lockList.DrawArea();
   lockList.DrawMarks();
-  return kOk;
 }
 
-Result Tank::DrawLockGauges() {
+void Tank::DrawLockGauges() {
   if (playerFlag) lockList.DrawGauges();
-  return kOk;
 }
 
-Result Tank::Draw() {
+void Tank::Draw() {
   model.Render();
   if (explosions) explosions->Draw();
-  return kOk;
 }
 
-Result Tank::DrawWeapon() {
+void Tank::DrawWeapon() {
   if (weapon) weapon->Draw();
-  return kOk;
 }

@@ -20,8 +20,8 @@ class SoundEffectManager;
 // The battle's shared sounds and lock-on sprites, made at every scene load
 // (the sounds registered before the manager's scene Init, which keeps them)
 // and freed at every release.
-Result LoadBattleResources(SoundEffectManager* sounds);
-Result ReleaseBattleResources();
+void LoadBattleResources(SoundEffectManager* sounds);
+void ReleaseBattleResources();
 
 // The one actor of a battle: the player's tank and every enemy. A tank
 // drives only by the commands in its model's list; each step Move turns them
@@ -38,8 +38,8 @@ class Tank {
   // has none.
   virtual void Think() {}
   // The chase camera and the model's turn in their start state.
-  virtual Result Reset();
-  Result ResetWithRoute();
+  virtual void Reset();
+  void ResetWithRoute();
 
   // --- set-up
   void SetRotationDegrees(float x, float y, float z);
@@ -60,7 +60,7 @@ class Tank {
            const gfx::Vec3& velocity);
   void Move();
   void TakeDamage(int total);
-  Result FinishFrame();
+  void FinishFrame();
   int Reload();
   void UpdateTransforms();
 
@@ -87,10 +87,10 @@ class Tank {
   static const gfx::Vec3* FindLockPoint(TargetKey key);
 
   // --- drawing passes
-  Result DrawLockArea();
-  Result DrawLockGauges();
-  Result Draw();
-  Result DrawWeapon();
+  void DrawLockArea();
+  void DrawLockGauges();
+  void Draw();
+  void DrawWeapon();
 
   void Release();
 

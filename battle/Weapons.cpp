@@ -13,7 +13,8 @@ namespace {
 SoundEffectManager* g_weaponSounds = nullptr;
 
 void PlayWeaponSound(const char* alias) {
-  if (alias && g_weaponSounds) g_weaponSounds->Play(alias);
+  if (alias && g_weaponSounds) IgnoreFailure(g_weaponSounds->Play(alias),
+      "an unknown sound plays as silence");
 }
 
 constexpr float kStraightTime = 0.4f;  // a homing shot flies straight this long
@@ -33,15 +34,18 @@ float NearestHit(const Mesh* mesh, const gfx::Vec3& origin, const gfx::Vec3& dir
 
 }  // namespace
 
-Result RegisterWeaponSounds(SoundEffectManager* sounds) {
+void RegisterWeaponSounds(SoundEffectManager* sounds) {
   g_weaponSounds = sounds;
-  if (!sounds) return kOk;
-  sounds->Load("Hit1.wav", "ヒット", 1, 0, 0, 0);
-  sounds->Load("Laser1.wav", "レーザー", 1, 0, 0, 0);
-  sounds->Load("MissileEx.wav", "ミサイル", 1, 0, 0, 0);
+  if (!sounds) return;
+  IgnoreFailure(sounds->Load("Hit1.wav", "ヒット", 1, 0, 0, 0),
+      "a sound that does not load stays silent");
+  IgnoreFailure(sounds->Load("Laser1.wav", "レーザー", 1, 0, 0, 0),
+      "a sound that does not load stays silent");
+  IgnoreFailure(sounds->Load("MissileEx.wav", "ミサイル", 1, 0, 0, 0),
+      "a sound that does not load stays silent");
   // Refused: the file already serves "ミサイル", so the gatling stays silent.
-  sounds->Load("MissileEx.wav", "ガトリング", 1, 0, 0, 0);
-  return kOk;
+  IgnoreFailure(sounds->Load("MissileEx.wav", "ガトリング", 1, 0, 0, 0),
+      "a sound that does not load stays silent");
 }
 
 bool CrossesBoxEdge(const Box& s, const Box& t) {
@@ -72,9 +76,8 @@ Weapon::Weapon() : explosions(std::make_unique<ExplosionManager>()) {}
 
 Weapon::~Weapon() { Release(); }
 
-Result Weapon::Release() {
+void Weapon::Release() {
   projectileModel.FreeCommands();
-  return kOk;
 }
 
 void Weapon::Fire(const gfx::Vec3& position, const math::Quaternion& orientation,
@@ -108,7 +111,7 @@ void Weapon::Fire(const gfx::Vec3& position, const math::Quaternion& orientation
   PlayWeaponSound(ShotSound());  // once, however many shots left
 }
 
-Result Weapon::UpdateProjectiles() {
+void Weapon::UpdateProjectiles() {
   explosions->Update();
   for (Projectile& p : projectiles) {
     const float t = p.launched.Elapsed();
@@ -143,10 +146,9 @@ Result Weapon::UpdateProjectiles() {
     p.transform = math::AffineTransformation(1.25f, p.orientation, p.position);
     p.world = p.transform;
   }
-  return kOk;
 }
 
-Result Weapon::Draw() {
+void Weapon::Draw() {
   // The model's own matrix is where the next launch measures its offset
   // from: each shot borrows it for drawing and it is put back afterwards.
   const gfx::Matrix4 own = projectileModel.objectMatrix;
@@ -156,7 +158,6 @@ Result Weapon::Draw() {
   }
   projectileModel.SetMatrix(own);
   explosions->Draw();
-  return kOk;
 }
 
 Box Weapon::BoxAt(const Projectile& p) const {
@@ -224,23 +225,20 @@ void Weapon::HitGround(const Mesh* stageMesh) {
   }
 }
 
-Result MissileWeapon::LoadMesh() {
+void MissileWeapon::LoadMesh() {
   projectileModel.SetMesh("Missile1.x");
   explosions->SetLifeStep(30);
-  return kOk;
 }
 const char* MissileWeapon::ShotSound() const { return "ミサイル"; }
 
-Result GatlingWeapon::LoadMesh() {
+void GatlingWeapon::LoadMesh() {
   projectileModel.SetMesh("GatlingMissile1.x");
   explosions->SetLifeStep(40);
-  return kOk;
 }
 
-Result LaserWeapon::LoadMesh() {
+void LaserWeapon::LoadMesh() {
   projectileModel.SetMesh("Lazer1.x");
   explosions->SetLifeStep(40);
-  return kOk;
 }
 const char* LaserWeapon::ShotSound() const { return "レーザー"; }
 

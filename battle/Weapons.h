@@ -16,7 +16,7 @@ class SoundEffectManager;
 
 // Registers the weapons' sounds with the scene's manager and keeps it for
 // playing them. Runs at every scene load.
-Result RegisterWeaponSounds(SoundEffectManager* sounds);
+void RegisterWeaponSounds(SoundEffectManager* sounds);
 
 struct Projectile {
   int homing = 0;  // 1: flies at `target`
@@ -54,10 +54,10 @@ class Weapon {
   virtual void Fire(const gfx::Vec3& position, const math::Quaternion& orientation,
                     const gfx::Vec3& velocity, std::vector<TargetKey> targets, int damage,
                     float homingTime);
-  virtual Result LoadMesh() = 0;
-  virtual Result UpdateProjectiles();
-  virtual Result Draw();
-  virtual Result Release();
+  virtual void LoadMesh() = 0;
+  virtual void UpdateProjectiles();
+  virtual void Draw();
+  virtual void Release();
   // Projectiles against a tank's world box (x and z only); each hit adds its
   // damage to `damageTotal` (-1 meaning none yet) when given and writes the
   // target's position into `correction`.
@@ -83,7 +83,7 @@ class Weapon {
 
 class MissileWeapon : public Weapon {
  public:
-  Result LoadMesh() override;
+  void LoadMesh() override;
 
  protected:
   const char* ShotSound() const override;
@@ -92,12 +92,12 @@ class MissileWeapon : public Weapon {
 
 class GatlingWeapon : public Weapon {
  public:
-  Result LoadMesh() override;
+  void LoadMesh() override;
 };
 
 class LaserWeapon : public Weapon {
  public:
-  Result LoadMesh() override;
+  void LoadMesh() override;
 
  protected:
   const char* ShotSound() const override;

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   int steps = 0;
   auto step = [&] {
     clock.Advance(33);
-    app->RenderFrame();
+    IgnoreFailure(app->RenderFrame(), "a frame that is not drawn shows in the picture looked at");
     ++steps;
   };
   while (app->ScenePhase != BattlePhase::kFight && steps < 3000) {
@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
   // machine may be busy with other work, so both loops run three times in
   // turn and the fastest round of each counts.
   bench::CaptureDevice& device = *host.Device();
-  app->RenderFrame();
+  IgnoreFailure(app->RenderFrame(), "a frame that is not drawn shows in the picture looked at");
   device.StartCapture();
-  app->RenderFrame();
+  IgnoreFailure(app->RenderFrame(), "a frame that is not drawn shows in the picture looked at");
   device.StopCapture();
   const bench::CapturedFrame& frame = device.Frame();
   std::vector<std::uint32_t> gamePicture, baselinePicture;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     bench::FinishGl();
     const double start = bench::NowMs();
     for (int i = 0; i < frames; ++i) {
-      app->RenderFrame();
+      IgnoreFailure(app->RenderFrame(), "a frame that is not drawn shows in the picture looked at");
       bench::FinishGl();
     }
     gameMs = std::min(gameMs, (bench::NowMs() - start) / frames);
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     std::printf("pictures:     mean channel difference %.1f of 255, %.1f %% of the pixels off by more than 32\n",
                 meanDifference, 100.0 * farOff);
   }
-  app->ReleaseSceneResources();
+  IgnoreFailure(app->ReleaseSceneResources(), "the bench ends whatever the scene gives back");
   app->ShutdownApp();
   return 0;
 }

@@ -45,13 +45,13 @@ TankRecord* FirstSortieTank(const TanksByPilot& tanks) {
   return nullptr;
 }
 
-int App::LoadCombinationMaster() {
+Result App::LoadCombinationMaster() {
   TokenList tokens;
-  if (!ReadDataFile(combinationMasterPath, tokens)) return 0;
+  if (!ReadDataFile(combinationMasterPath, tokens)) return kFail;
   ReadReport report;
   const bool ok = ParseCombinationMaster(tokens, combinationTable, report);
   ReportDataFile(combinationMasterPath, report);
-  return ok ? 1 : 0;
+  return ok ? kOk : kFail;
 }
 
 void App::UpdateCombinationNames(TanksByPilot& tanks) { UpdateModelNames(tanks, combinationTable); }

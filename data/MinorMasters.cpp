@@ -103,21 +103,21 @@ void NoteMissingPortraits(const PortraitPairs& pairs, const std::function<bool(c
                            (missing == pairs.size() ? " (none is: is the file damaged?)" : ""));
 }
 
-int App::LoadMapItems() {
+Result App::LoadMapItems() {
   TokenList tokens;
-  if (!ReadDataFile(mapItemMasterPath, tokens)) return 0;
+  if (!ReadDataFile(mapItemMasterPath, tokens)) return kFail;
   ReadReport report;
   MapItemTable items;
   const bool ok = ParseMapItems(tokens, items, report);
   ReportDataFile(mapItemMasterPath, report);
-  if (!ok) return 0;
+  if (!ok) return kFail;
   mapItems = std::move(items);
-  return 1;
+  return kOk;
 }
 
-int App::LoadPortraitMaster() {
+Result App::LoadPortraitMaster() {
   TokenList tokens;
-  if (!ReadDataFile(portraitMasterPath, tokens)) return 0;
+  if (!ReadDataFile(portraitMasterPath, tokens)) return kFail;
   ReadReport report;
   PortraitPairs pairs;
   const bool ok = ParsePortraitMaster(tokens, pairs, report);
@@ -126,12 +126,12 @@ int App::LoadPortraitMaster() {
       return platform::GameFileExists("GameData\\Texture\\" + texture);
     }, report);
   ReportDataFile(portraitMasterPath, report);
-  if (!ok) return 0;
+  if (!ok) return kFail;
   for (const auto& [speaker, texture] : pairs) {
     if (messageWindow)
       messageWindow->RegisterPicture(speaker, texture);
     else
       portraits.emplace(speaker, texture);  // the first texture of a speaker wins
   }
-  return 1;
+  return kOk;
 }

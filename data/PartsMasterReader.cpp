@@ -154,11 +154,11 @@ bool ParsePartsMaster(const TokenList& tokens, PartsMaster& master, ReadReport& 
   }
 }
 
-int App::LoadPartsMaster() {
+Result App::LoadPartsMaster() {
   TokenList tokens;
-  if (!ReadDataFile(partsMasterPath, tokens)) return 0;
+  if (!ReadDataFile(partsMasterPath, tokens)) return kFail;
   ReadReport report;
   const bool ok = ParsePartsMaster(tokens, partsMaster, report);
   ReportDataFile(partsMasterPath, report);
-  return ok ? 1 : 0;
+  return ok ? kOk : kFail;
 }

@@ -218,9 +218,9 @@ TokenList BuildSaveTokens(const GameRecord& game, std::int32_t money) {
   return t;
 }
 
-int App::LoadSaveSlots() {
+Result App::LoadSaveSlots() {
   SaveScratch scratch;
-  int result = 1;
+  Result result = kOk;
   for (size_t slot = 0; slot < gameSlots.size(); ++slot) {
     const std::string& path = saveFilePaths[slot];
     if (slot != 0 && tokenFile) platform::RemoveStaleTemporaries(tokenFile->DiskName(path));
@@ -228,7 +228,7 @@ int App::LoadSaveSlots() {
     TokenList tokens;
     // A missing save slot is an empty slot; the initial data must be there.
     if (!ReadDataFile(path, tokens, /*missingIsFine=*/slot != 0)) {
-      if (slot == 0) result = 0;
+      if (slot == 0) result = kFail;
       gameSlots[slot].Clear();
       continue;
     }
@@ -237,7 +237,7 @@ int App::LoadSaveSlots() {
     if (!ok && slot != 0) report.error += "; the slot is shown empty";
     ReportDataFile(path, report);
     if (!ok) {
-      if (slot == 0) result = 0;
+      if (slot == 0) result = kFail;
       gameSlots[slot].Clear();
       continue;
     }
@@ -246,7 +246,7 @@ int App::LoadSaveSlots() {
   return result;
 }
 
-int App::WriteSaveData(std::string path) {
+Result App::WriteSaveData(std::string path) {
   const std::tm before = liveGame.saveTime;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -263,7 +263,7 @@ int App::WriteSaveData(std::string path) {
                                                                                : "the save holds a name it cannot keep";
     std::fprintf(stderr, "tessarin-grux: %s: the game could not be saved: %s\n",
                  platform::Cp932ToMessage(path).c_str(), why.c_str());
-    return 0;
+    return kFail;
   }
-  return 1;
+  return kOk;
 }

@@ -307,16 +307,16 @@ void ApplyStageProgress(const StageRecord& stage, GameRecord& live, std::int32_t
   if (started < number) p.startedStage = stage.stageNumber;
 }
 
-int App::LoadStage(std::string path) {
+App::StageLoad App::LoadStage(std::string path) {
   TokenList tokens;
-  if (!ReadDataFile(path, tokens)) return DataFileExists(path) ? kFail : 0;
+  if (!ReadDataFile(path, tokens)) return DataFileExists(path) ? StageLoad::Unusable : StageLoad::Missing;
   stage.ClearEnemies();
   ReadReport report;
   const bool ok = ParseStageFile(tokens, partsMaster, stage, eventScript, report);
   ReportDataFile(path, report);
   if (!ok) {
     stage.ClearEnemies();
-    return kFail;
+    return StageLoad::Unusable;
   }
   ApplyStageProgress(stage, liveGame, openingSeen, endingSeen);
 
@@ -331,13 +331,13 @@ int App::LoadStage(std::string path) {
   };
   if (!assign(liveGame.sortieTank)) {
     ReportDataProblem(path, "the sortie tank's parts have no entry in the combination master");
-    return kFail;
+    return StageLoad::Unusable;
   }
   for (auto& [pilot, enemy] : stage.enemies) {
     if (!assign(enemy)) {
       ReportDataProblem(path, "the parts of the enemy " + pilot + " have no entry in the combination master");
-      return kFail;
+      return StageLoad::Unusable;
     }
   }
-  return 1;
+  return StageLoad::Loaded;
 }

@@ -3,12 +3,11 @@
 #include "engine/Math3D.h"
 #include "platform/GraphicsDevice.h"
 
-Result Camera::Init(gfx::GraphicsDevice* d, float a) {
+void Camera::Init(gfx::GraphicsDevice* d, float a) {
   device = d;
   aspect = a;
   view = math::Identity();
   projection = math::PerspectiveFovLH(math::kPi / 4, aspect, 0.1f, 1000.0f);
-  return kOk;
 }
 
 void Camera::Apply() {

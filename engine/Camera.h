@@ -11,7 +11,7 @@ class GraphicsDevice;
 class Camera {
  public:
   // Identity view; 45 degree vertical field of view, near 0.1, far 1000.
-  Result Init(gfx::GraphicsDevice* device, float aspect);
+  void Init(gfx::GraphicsDevice* device, float aspect);
   // The view transform, then the projection.
   void Apply();
   // view := the left-handed look-at of eye, look-at and up.

@@ -50,9 +50,9 @@ InputDeviceManager::InputDeviceManager() = default;
 
 InputDeviceManager::~InputDeviceManager() { Release(); }
 
-Result InputDeviceManager::Create(const std::string& mapId, platform::Host* host,
-                                  gfx::GraphicsDevice* device, const std::string& mapName,
-                                  const std::vector<Action>& actions) {
+void InputDeviceManager::Create(const std::string& mapId, platform::Host* host,
+                                gfx::GraphicsDevice* device, const std::string& mapName,
+                                const std::vector<Action>& actions) {
   Release();
   host_ = host;
   device_ = device;
@@ -82,7 +82,6 @@ Result InputDeviceManager::Create(const std::string& mapId, platform::Host* host
   BuildDeviceTable();
   if (host_) host_->SetRawInputSink(this);
   created_ = true;
-  return kOk;
 }
 
 void InputDeviceManager::Release() {
@@ -228,14 +227,14 @@ void InputDeviceManager::ApplyEvent(std::array<int, 255>& state, bool keyboard,
   }
 }
 
-Result InputDeviceManager::Poll(std::array<int, 255>& state, int enabled) {
-  if (!created_ || devices_.empty()) return kOk;
+void InputDeviceManager::Poll(std::array<int, 255>& state, int enabled) {
+  if (!created_ || devices_.empty()) return;
   if (!enabled) {
     // Minimised: the devices are let go, and what happens meanwhile is not ours.
     if (!suspended_) UnacquireDevices();
     suspended_ = true;
     releasePending_ = true;
-    return kOk;
+    return;
   }
   suspended_ = false;
   if (releasePending_) {
@@ -258,7 +257,6 @@ Result InputDeviceManager::Poll(std::array<int, 255>& state, int enabled) {
       ApplyEvent(state, d.hostId == 0, e);
     }
   }
-  return kOk;
 }
 
 bool InputDeviceManager::ActionHeld(int id, int hostId, const Physical& p, int& flag) const {
@@ -309,13 +307,12 @@ void InputDeviceManager::UnacquireDevices() {
   }
 }
 
-Result InputDeviceManager::SetActionFormat(const ActionFormat& format, int rebuild) {
+void InputDeviceManager::SetActionFormat(const ActionFormat& format, int rebuild) {
   format_ = format;
   axisMin_ = format.axisMin;
   axisMax_ = format.axisMax;
   UnacquireDevices();
   if (rebuild) BuildDeviceTable();  // unplugged controllers leave the table here
-  return kOk;
 }
 
 bool InputDeviceManager::SaveBindings(const Bindings& bindings) const {
@@ -343,11 +340,11 @@ Result InputDeviceManager::ConfigureDevices() {
   }
   // Controls let go while the screen was open must not stay held.
   releasePending_ = true;
-  const Result r = SetActionFormat(format, 1);
-  return Failed(r) ? r : saved;
+  SetActionFormat(format, 1);
+  return saved;
 }
 
-Result InputDeviceManager::RunScreen() {
+void InputDeviceManager::RunScreen() {
   KeyConfigView view;
   bool passClose = false, quit = false;
   int quitCode = 0;
@@ -400,5 +397,4 @@ Result InputDeviceManager::RunScreen() {
   }
   if (passClose) host_->PostMessage(platform::Message{platform::MessageId::Close, 0, 0});
   if (quit) host_->PostQuit(quitCode);
-  return kOk;
 }

@@ -65,13 +65,13 @@ class InputDeviceManager final : public platform::RawInputSink {
   // keyboard; controllers join as the host reports them. `device` is what
   // the configuration screen draws on (may be null: the screen then runs
   // without drawing).
-  Result Create(const std::string& mapId, platform::Host* host, gfx::GraphicsDevice* device,
-                const std::string& mapName, const std::vector<Action>& actions);
+  void Create(const std::string& mapId, platform::Host* host, gfx::GraphicsDevice* device,
+              const std::string& mapName, const std::vector<Action>& actions);
 
   // Applies the events buffered since the last call to `state`. With
   // `enabled` 0 (the window is minimised) nothing is read and the flags
-  // keep their values. Returns 0.
-  Result Poll(std::array<int, 255>& state, int enabled);
+  // keep their values.
+  void Poll(std::array<int, 255>& state, int enabled);
 
   // The key-configuration screen, modal: it returns once the player chose
   // OK or Cancel. After OK the new bindings act at once and are saved
@@ -81,7 +81,7 @@ class InputDeviceManager final : public platform::RawInputSink {
 
   // Takes a new format. With `rebuild` the device table is built anew from
   // the attached devices; without, the devices are only unacquired.
-  Result SetActionFormat(const ActionFormat& format, int rebuild);
+  void SetActionFormat(const ActionFormat& format, int rebuild);
   void UnacquireDevices();
   void Release();
 
@@ -133,7 +133,7 @@ class InputDeviceManager final : public platform::RawInputSink {
   // after a controller was unplugged, after the window came back).
   void ReleaseIdleFlags(std::array<int, 255>& state) const;
   bool ActionHeld(int actionId, int hostId, const Physical& physical, int& flag) const;
-  Result RunScreen();
+  void RunScreen();
   bool SaveBindings(const Bindings& bindings) const;
 
   platform::Host* host_ = nullptr;

@@ -52,7 +52,7 @@ std::string GetSdkMediaPath() { return std::string(); }
 Result CreateTextureFromMediaFile(gfx::GraphicsDevice& device, const std::string& name,
                                   std::unique_ptr<gfx::Texture>& out) {
   std::string path;
-  FindMediaFile(path, name);
+  IgnoreFailure(FindMediaFile(path, name), "a name not found is loaded as given");
   out = LoadTextureFile(device, path, false);
   return out ? kOk : kFail;
 }

@@ -37,38 +37,34 @@ void ReturnTextures(MeshResource& resource) {
 
 MeshResource::~MeshResource() { ReturnTextures(*this); }
 
-Result MeshResource::ComputeBoundingBox() {
-  if (!mesh) return kOk;
+void MeshResource::ComputeBoundingBox() {
+  if (!mesh) return;
   mesh->ComputeBoundingBox(boundingBoxMin, boundingBoxMax);
-  return kOk;
 }
 
-Result MeshManager::Init(const std::string& xFileFolder, const std::string& textureFolder,
-                         gfx::GraphicsDevice* device) {
+void MeshManager::Init(const std::string& xFileFolder, const std::string& textureFolder,
+                       gfx::GraphicsDevice* device) {
   MeshTable& t = Table();
   t.xFileFolder = xFileFolder;
   t.textureFolder = textureFolder;
   t.device = device;
-  return kOk;
 }
 
-Result MeshManager::ReleaseAll() {
+void MeshManager::ReleaseAll() {
   MeshTable& t = Table();
   t.resources.clear();
   t.device = nullptr;
-  return kOk;
 }
 
-Result MeshManager::Preload(const std::string& name) {
+void MeshManager::Preload(const std::string& name) {
   Acquire(name);
-  return kOk;
 }
 
-Result MeshManager::LoadResource(MeshResource* resource, const std::string& name) {
-  if (!resource) return kOk;
+void MeshManager::LoadResource(MeshResource* resource, const std::string& name) {
+  if (!resource) return;
   resource->name = name;
-  LoadXFile(resource, name);
-  return kOk;
+  IgnoreFailure(LoadXFile(resource, name),
+      "a model that does not load is named on standard error and draws nothing");
 }
 
 Result MeshManager::LoadXFile(MeshResource* resource, const std::string& name) {

@@ -37,21 +37,21 @@ struct MeshResource {
 
   // The box of the mesh's vertex positions; a resource without mesh keeps a
   // zero box.
-  Result ComputeBoundingBox();
+  void ComputeBoundingBox();
 };
 
 // Loads each .x file once per name from the X-file folder and keeps it until
 // the next scene change. Module-wide state with static operations.
 class MeshManager {
  public:
-  static Result Init(const std::string& xFileFolder, const std::string& textureFolder,
-                     gfx::GraphicsDevice* device);
+  static void Init(const std::string& xFileFolder, const std::string& textureFolder,
+                   gfx::GraphicsDevice* device);
   // Frees every resource and forgets the device.
-  static Result ReleaseAll();
+  static void ReleaseAll();
   // Loads a name into the table unless it is there already.
-  static Result Preload(const std::string& name);
+  static void Preload(const std::string& name);
   // name := `name`, then LoadXFile, whose result is not passed on.
-  static Result LoadResource(MeshResource* resource, const std::string& name);
+  static void LoadResource(MeshResource* resource, const std::string& name);
   // kOk, or kFail when the file does not load; the resource then keeps no mesh.
   static Result LoadXFile(MeshResource* resource, const std::string& name);
   // out := a copy of `source` with every position multiplied by `factor`

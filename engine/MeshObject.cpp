@@ -17,18 +17,17 @@ MeshObject::MeshObject() {
 
 MeshObject::~MeshObject() { FreeCommands(); }
 
-Result MeshObject::SetMesh(const std::string& name) {
+void MeshObject::SetMesh(const std::string& name) {
   meshName = name;
   if (name == "Nothing") {
     resource = nullptr;
     boxMin = boxMax = gfx::Vec3{};
-    return kOk;
+    return;
   }
   resource = MeshManager::Acquire(name);
   resource->ComputeBoundingBox();
   boxMin = resource->boundingBoxMin;
   boxMax = resource->boundingBoxMax;
-  return kOk;
 }
 
 void MeshObject::SetResource(MeshResource* r) { resource = r; }
@@ -38,12 +37,12 @@ Mesh* MeshObject::GetD3DXMesh() const {
   return r ? r->mesh.get() : nullptr;
 }
 
-Result MeshObject::Update() { return kOk; }
+void MeshObject::Update() {}
 
-Result MeshObject::Render() {
-  if (!resource) return kOk;
+void MeshObject::Render() {
+  if (!resource) return;
   gfx::GraphicsDevice* device = resource->mesh ? resource->mesh->Device() : MeshManager::Device();
-  if (!device) return kOk;
+  if (!device) return;
   device->SetTransform(gfx::TransformKind::World, objectMatrix);
   // The materials are shared by every object of this mesh: each writes its
   // own alpha into them just before drawing. 255 * 0.004 is 1.02, not 1.
@@ -59,7 +58,6 @@ Result MeshObject::Render() {
     device->SetTexture(0, nullptr);
   }
   device->SetTexture(0, nullptr);
-  return kOk;
 }
 
 gfx::Vec3* MeshObject::GetPosition(gfx::Vec3* out) const {

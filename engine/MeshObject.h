@@ -48,15 +48,15 @@ class MeshObject {
 
   // "Nothing" means no mesh; any other name is the MeshManager's resource of
   // that name, loaded on first use.
-  Result SetMesh(const std::string& name);
+  void SetMesh(const std::string& name);
   // Draws another resource without touching the name or the box.
   void SetResource(MeshResource* resource);
   // The mesh stored under the object's mesh name, for ray tests; nullptr
   // without a mesh or when its file did not load.
   Mesh* GetD3DXMesh() const;
 
-  Result Update();
-  Result Render();
+  void Update();
+  void Render();
 
   gfx::Vec3* GetPosition(gfx::Vec3* out) const;
   // Moves the translation row; the rotation is kept.

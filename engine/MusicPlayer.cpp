@@ -28,13 +28,12 @@ Result MusicPlayer::InitGraph(platform::AudioBackend* audio, platform::Host* hos
   return kOk;
 }
 
-Result MusicPlayer::ReleaseGraph() {
+void MusicPlayer::ReleaseGraph() {
   if (g_graph) {
     g_graph->StopMusic();
     g_graph->SetMusicEndCallback(nullptr);
   }
   g_graph = nullptr;
-  return kOk;
 }
 
 Result MusicPlayer::Play(const std::string& file) {
@@ -58,7 +57,7 @@ Result MusicPlayer::Play(const std::string& file) {
   if (!g_graph) return kOk;
   std::string why;
   if (g_graph->PlayMusic(*path, why)) {
-    SetVolume(volume_);
+    IgnoreFailure(SetVolume(volume_), "without music there is no volume");
     startedAtMs_ = platform::GetClock().NowMs();
   } else if (!why.empty()) {
     ReportFileProblem(gamePath, why + "; no music");
@@ -66,10 +65,9 @@ Result MusicPlayer::Play(const std::string& file) {
   return kOk;
 }
 
-Result MusicPlayer::Stop() {
+void MusicPlayer::Stop() {
   if (g_graph) g_graph->StopMusic();
   currentFile_.clear();
-  return kOk;
 }
 
 void MusicPlayer::HandleGraphEvents() {
@@ -81,7 +79,7 @@ void MusicPlayer::HandleGraphEvents() {
                                        " ms after it starts (cut short, or no notes); not played again");
     return;
   }
-  Play("");
+  IgnoreFailure(Play(""), "a missing tune leaves the music as it was");
 }
 
 Result MusicPlayer::SetVolume(int volume) {

@@ -20,7 +20,7 @@ class MusicPlayer {
   // The one music output of the process (null: no audio, music stays
   // silent). Ends of pieces are posted to `host` as MusicEvent.
   static Result InitGraph(platform::AudioBackend* audio, platform::Host* host);
-  static Result ReleaseGraph();
+  static void ReleaseGraph();
 
   void SetFolder(const std::string& folder) { folder_ = folder; }
   const std::string& Folder() const { return folder_; }
@@ -32,7 +32,7 @@ class MusicPlayer {
   // music stopped. Otherwise 0.
   Result Play(const std::string& file);
   // Stops the music; no current file afterwards.
-  Result Stop();
+  void Stop();
   // Takes the backend's news; at the end of a piece it starts it again,
   // unless the piece ended within kShortestPiece of its start (a file cut
   // short or holding no notes): that is said once and the music stays

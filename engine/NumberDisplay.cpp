@@ -5,20 +5,18 @@
 
 NumberDisplay::~NumberDisplay() { NumberDisplay::Release(); }
 
-Result NumberDisplay::Load(const std::string& name) {
+void NumberDisplay::Load(const std::string& name) {
   digitCount = kPlaces;
   for (int cell = 0; cell < 10; ++cell)
     cells.push_back({cell / 10.0f, 0.0f, (cell + 1) / 10.0f, 1.0f});
   for (int i = 0; i < kPlaces; ++i) digits.push_back(Digit{});
   SetTexture(name);
-  return kOk;
 }
 
-Result NumberDisplay::Init(float px, float py, float pz, float pw, float ph, float pd, int, int) {
+void NumberDisplay::Init(float px, float py, float pz, float pw, float ph, float pd, int, int) {
   SetSize(pw, ph, pd);
   SetPosition(px, py, pz);
   for (Digit& digit : digits) digit.visible = 0;
-  return kOk;
 }
 
 void NumberDisplay::SetPosition(float px, float py, float pz) {
@@ -67,9 +65,9 @@ void NumberDisplay::SetValue(int value) {
   }
 }
 
-Result NumberDisplay::Render() {
+void NumberDisplay::Render() {
   gfx::GraphicsDevice* dev = TextureManager::Device();
-  if (!dev) return kOk;
+  if (!dev) return;
   using gfx::RenderState;
   using gfx::TextureStageState;
   dev->SetRenderState(RenderState::ZEnable, 0);
@@ -87,11 +85,9 @@ Result NumberDisplay::Render() {
   dev->SetRenderState(RenderState::ZEnable, 1);
   dev->SetTextureStageState(TextureStageState::MinFilter, gfx::Filter::None);
   dev->SetTextureStageState(TextureStageState::MagFilter, gfx::Filter::None);
-  return kOk;
 }
 
-Result NumberDisplay::Release() {
+void NumberDisplay::Release() {
   texture = nullptr;
   digits.clear();
-  return kOk;
 }

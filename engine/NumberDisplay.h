@@ -22,10 +22,10 @@ class NumberDisplay : public ScreenObject {
   NumberDisplay() = default;
   ~NumberDisplay() override;
 
-  Result Load(const std::string& name) override;
-  Result Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
-  Result Render() override;
-  Result Release() override;
+  void Load(const std::string& name) override;
+  void Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
+  void Render() override;
+  void Release() override;
   void SetPosition(float x, float y, float z) override;
   void SetSize(float w, float h, float d) override;
   void SetValue(int value) override;

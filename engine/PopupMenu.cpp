@@ -23,7 +23,7 @@ bool g_blinkUp = false;  // the cursor blink starts by fading out
 
 // --- shared resources
 
-Result PopupMenu::CreateSharedResources(gfx::GraphicsDevice* device) {
+void PopupMenu::CreateSharedResources(gfx::GraphicsDevice* device) {
   g_device = device;
   if (!g_label) {
     g_label = std::make_unique<TextLabel>();
@@ -33,13 +33,11 @@ Result PopupMenu::CreateSharedResources(gfx::GraphicsDevice* device) {
     g_frame = std::make_unique<Sprite>();
     g_frame->SetTexture("MenuFrame1.tga");
   }
-  return kOk;
 }
 
-Result PopupMenu::ReleaseSharedResources() {
+void PopupMenu::ReleaseSharedResources() {
   g_label.reset();
   g_frame.reset();
-  return kOk;
 }
 
 void PopupMenu::SetSharedAlpha(int alpha) {
@@ -66,13 +64,12 @@ PopupMenu::PopupMenu() = default;
 
 PopupMenu::~PopupMenu() { Release(); }
 
-Result PopupMenu::CreateCursor() {
+void PopupMenu::CreateCursor() {
   cursor_ = std::make_unique<Sprite>();
   cursor_->SetTexture("MenuCursor1.tga");
-  return kOk;
 }
 
-Result PopupMenu::SetPosition(float x, float y, float z, int alpha) {
+void PopupMenu::SetPosition(float x, float y, float z, int alpha) {
   x_ = x;
   y_ = y;
   z_ = z;
@@ -82,7 +79,6 @@ Result PopupMenu::SetPosition(float x, float y, float z, int alpha) {
   if (g_label) g_label->SetColor(255, 255, 255, 255);
   if (g_frame) g_frame->SetColor(255, 255, 255, 255);
   if (cursor_) cursor_->SetColor(255, 255, 255, 255);
-  return kOk;
 }
 
 PopupMenuTable* PopupMenu::FindTable(const std::string& name) {
@@ -303,14 +299,13 @@ Result PopupMenu::Draw() {
   return kOk;
 }
 
-Result PopupMenu::BlinkCursor() {
-  if (!cursor_) return kOk;
+void PopupMenu::BlinkCursor() {
+  if (!cursor_) return;
   const int a = cursor_->GetAlpha();
   if (a == 255) g_blinkUp = false;
   if (a == 5) g_blinkUp = true;
   cursor_->AddAlpha(g_blinkUp ? 10 : -10);
   cursor_->Update(0);
-  return kOk;
 }
 
 void PopupMenu::SetCursorAlpha(int alpha) {
@@ -328,11 +323,10 @@ void PopupMenu::SubtractCursorAlpha(int delta) {
   if (cursor_) cursor_->SubtractAlpha(delta);
 }
 
-Result PopupMenu::Release() {
+void PopupMenu::Release() {
   current_ = nullptr;
   selected_ = nullptr;
   items_.clear();
   tables_.clear();
   cursor_.reset();
-  return kOk;
 }

@@ -39,8 +39,8 @@ struct PopupMenuItem {
 class PopupMenu {
  public:
   // --- shared by every menu
-  static Result CreateSharedResources(gfx::GraphicsDevice* device);
-  static Result ReleaseSharedResources();
+  static void CreateSharedResources(gfx::GraphicsDevice* device);
+  static void ReleaseSharedResources();
   static void SetSharedAlpha(int alpha);
   static void AddSharedAlpha(int delta);
   static void SubtractSharedAlpha(int delta);
@@ -52,10 +52,10 @@ class PopupMenu {
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
 
-  Result CreateCursor();
+  void CreateCursor();
   // Stores the position of the root frame's top-left corner and closes the
   // menu; the shared frame and label and the cursor become opaque white.
-  Result SetPosition(float x, float y, float z, int alpha);
+  void SetPosition(float x, float y, float z, int alpha);
   void AddTable(const std::string& name, const std::string& parentItemText,
                 const std::string& parentTableName, float insetX, float insetY, float width,
                 float rowHeight);
@@ -86,7 +86,7 @@ class PopupMenu {
 
   // kFail (drawing nothing) while closed.
   Result Draw();
-  Result BlinkCursor();
+  void BlinkCursor();
 
   void SetCursorAlpha(int alpha);
   int GetCursorAlpha() const;
@@ -95,7 +95,7 @@ class PopupMenu {
   int GetMenuAlpha() const { return menuAlpha_; }
   Sprite* Cursor() const { return cursor_.get(); }
 
-  Result Release();
+  void Release();
 
   // What one Draw handed to the frame, the label and the cursor, for whoever
   // needs to check the layout without a screen.

@@ -36,13 +36,13 @@ void FillScreenQuad(gfx::ScreenVertex quad[4], float x, float y, float z, float 
 ScreenObject::ScreenObject() {
   for (Stopwatch& t : timers) t.Reset();
 }
-Result ScreenObject::Load(const std::string&) { return kOk; }
-Result ScreenObject::Init(float, float, float, float, float, float, int, int) { return kOk; }
-Result ScreenObject::ReservedA(const std::array<std::int32_t, 10>&) { return kOk; }
-Result ScreenObject::SetMatrix(gfx::Matrix4) { return kOk; }
-Result ScreenObject::Update(int) { return kOk; }
-Result ScreenObject::Render() { return kOk; }
-Result ScreenObject::Release() { return kOk; }
+void ScreenObject::Load(const std::string&) {}
+void ScreenObject::Init(float, float, float, float, float, float, int, int) {}
+void ScreenObject::ReservedA(const std::array<std::int32_t, 10>&) {}
+void ScreenObject::SetMatrix(gfx::Matrix4) {}
+void ScreenObject::Update(int) {}
+void ScreenObject::Render() {}
+void ScreenObject::Release() {}
 void ScreenObject::SetPosition(float px, float py, float pz) { x = px; y = py; z = pz; }
 gfx::Vec3* ScreenObject::GetPosition(gfx::Vec3* out) { *out = {x, y, z}; return out; }
 void ScreenObject::Move(float, float, float) {}
@@ -54,13 +54,12 @@ void ScreenObject::SetUVRectFromStruct(UVRect) {}
 void ScreenObject::SetValue(int) {}
 void ScreenObject::ReservedB(int) {}
 
-Result ScreenObject::SetTexture(const std::string& name) {
+void ScreenObject::SetTexture(const std::string& name) {
   textureName = name;
   if (name == "Nothing") texture = nullptr;
   else TextureManager::Get(&texture, name);
-  return kOk;
 }
-Result ScreenObject::SetTexturePointer(gfx::Texture* t) { texture = t; return kOk; }
+void ScreenObject::SetTexturePointer(gfx::Texture* t) { texture = t; }
 void ScreenObject::SetColor(int a, int r, int g, int b) {
   alpha = Clamp255(a); red = Clamp255(r); green = Clamp255(g); blue = Clamp255(b);
   color = gfx::PackArgb(alpha, red, green, blue);
@@ -71,17 +70,16 @@ Sprite::Sprite() {
   x = 0; y = 0; z = 0.9f; w = 100; h = 100; d = 0;
   textureName = "Nothing";
 }
-Result Sprite::Init(float px, float py, float pz, float pw, float ph, float pd, int a, int flag) {
+void Sprite::Init(float px, float py, float pz, float pw, float ph, float pd, int a, int flag) {
   SetPosition(px, py, pz);
   SetSize(pw, ph, pd);
   filter = 1;
   SetColor(a, 255, 255, 255);
   zTest = flag;
-  return kOk;
 }
-Result Sprite::Render() {
+void Sprite::Render() {
   gfx::GraphicsDevice* dev = TextureManager::Device();
-  if (!dev) return kOk;
+  if (!dev) return;
   dev->SetRenderState(RenderState::ZEnable, zTest ? 1 : 0);
   if (filter) SetLinearFilters(*dev);
   gfx::ScreenVertex quad[4];
@@ -89,7 +87,6 @@ Result Sprite::Render() {
   if (texture) dev->SetTexture(0, texture);
   dev->DrawScreenQuads(quad, 1);
   ResetAfterQuad(*dev);
-  return kOk;
 }
 void Sprite::Move(float dx, float dy, float dz) { x += dx; y += dy; z += dz; }
 void Sprite::Shift(float dx, float dy, float dz) { x += dx; y += dy; z += dz; }
@@ -98,52 +95,48 @@ gfx::Vec3* Sprite::GetSize(gfx::Vec3* out) { *out = {w, h, d}; return out; }
 void Sprite::SetUVRect(float u0, float v0, float u1, float v1) { uv = {u0, v0, u1, v1}; }
 void Sprite::SetUVRectFromStruct(UVRect r) { uv = r; }
 
-Result AnimatedSprite::SetFrames(std::vector<UVRect> f, float iv, float px, float py, float pz,
-                                 float pw, float ph, float pd, int a, int flag) {
+void AnimatedSprite::SetFrames(std::vector<UVRect> f, float iv, float px, float py, float pz,
+                               float pw, float ph, float pd, int a, int flag) {
   frames = std::move(f);
   currentFrame = 0;
   interval = iv;
   Sprite::Init(px, py, pz, pw, ph, pd, a, flag);
   frameTimer.Reset();
-  return kOk;
 }
-Result AnimatedSprite::Animate() {
+void AnimatedSprite::Animate() {
   // Nothing to show before SetFrames (or after an empty list).
-  if (frames.empty()) return kOk;
+  if (frames.empty()) return;
   if (frameTimer.Elapsed() > interval) {
     if (currentFrame >= frames.size()) currentFrame = 0;
     uv = frames[currentFrame];
     currentFrame = (currentFrame + 1) % frames.size();
     frameTimer.Restart();
   }
-  return kOk;
 }
 
 Quad3D::Quad3D() {
   x = y = z = 0;
   w = h = d = 0;
 }
-Result Quad3D::Init(float px, float py, float pz, float pw, float ph, float pd, int a, int flag) {
+void Quad3D::Init(float px, float py, float pz, float pw, float ph, float pd, int a, int flag) {
   SetPosition(px, py, pz);
   SetSize(pw, ph, pd);
   SetAlpha(a);
   SetColor(a, 255, 255, 255);
   filter = 1;
   zTest = flag;
-  return kOk;
 }
-Result Quad3D::SetMatrix(gfx::Matrix4 m) {
+void Quad3D::SetMatrix(gfx::Matrix4 m) {
   // Under the view matrix the inverse cancels out: the quad stays put in
   // front of the camera.
-  if (zTest) return kOk;
+  if (zTest) return;
   gfx::Matrix4 inverse;
   math::Inverse(m, inverse);
   world = math::Multiply(translation, inverse);
-  return kOk;
 }
-Result Quad3D::Render() {
+void Quad3D::Render() {
   gfx::GraphicsDevice* dev = TextureManager::Device();
-  if (!dev) return kOk;
+  if (!dev) return;
   dev->SetRenderState(RenderState::Lighting, 0);
   dev->SetRenderState(RenderState::ZEnable, zTest ? 1 : 0);
   if (filter) SetLinearFilters(*dev);
@@ -156,7 +149,6 @@ Result Quad3D::Render() {
   dev->DrawWorldQuads(quad, 1);
   ResetAfterQuad(*dev);
   dev->SetRenderState(RenderState::Lighting, 1);
-  return kOk;
 }
 void Quad3D::SetPosition(float px, float py, float pz) {
   x = px;

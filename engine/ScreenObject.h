@@ -25,13 +25,13 @@ class ScreenObject {
   ScreenObject();
   virtual ~ScreenObject() = default;
 
-  virtual Result Load(const std::string& name);
-  virtual Result Init(float x, float y, float z, float w, float h, float d, int alpha, int flag);
-  virtual Result ReservedA(const std::array<std::int32_t, 10>& values);
-  virtual Result SetMatrix(gfx::Matrix4 m);
-  virtual Result Update(int value);
-  virtual Result Render();
-  virtual Result Release();
+  virtual void Load(const std::string& name);
+  virtual void Init(float x, float y, float z, float w, float h, float d, int alpha, int flag);
+  virtual void ReservedA(const std::array<std::int32_t, 10>& values);
+  virtual void SetMatrix(gfx::Matrix4 m);
+  virtual void Update(int value);
+  virtual void Render();
+  virtual void Release();
   virtual void SetPosition(float x, float y, float z);
   virtual gfx::Vec3* GetPosition(gfx::Vec3* out);
   virtual void Move(float dx, float dy, float dz);
@@ -44,8 +44,8 @@ class ScreenObject {
   virtual void ReservedB(int value);
 
   // "Nothing" means no texture; any other name is asked of the TextureManager.
-  Result SetTexture(const std::string& name);
-  Result SetTexturePointer(gfx::Texture* texture);
+  void SetTexture(const std::string& name);
+  void SetTexturePointer(gfx::Texture* texture);
   void SetColor(int alpha, int red, int green, int blue);
   void SetAlpha(int alpha);
   int GetAlpha() const { return alpha; }
@@ -64,8 +64,8 @@ class ScreenObject {
 };
 
 // Init at a named place, the flag 0.
-inline Result InitAt(ScreenObject& object, const LayoutRect& r, int alpha) {
-  return object.Init(r.x, r.y, r.z, r.w, r.h, r.d, alpha, 0);
+inline void InitAt(ScreenObject& object, const LayoutRect& r, int alpha) {
+  object.Init(r.x, r.y, r.z, r.w, r.h, r.d, alpha, 0);
 }
 
 // The four corners of a screen quad (top-left, top-right, bottom-right,
@@ -77,8 +77,8 @@ void FillScreenQuad(gfx::ScreenVertex quad[4], float x, float y, float z, float 
 class Sprite : public ScreenObject {
  public:
   Sprite();
-  Result Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
-  Result Render() override;
+  void Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
+  void Render() override;
   void Move(float dx, float dy, float dz) override;
   void Shift(float dx, float dy, float dz) override;
   void SetSize(float w, float h, float d) override;
@@ -94,9 +94,9 @@ class Sprite : public ScreenObject {
 // A Sprite that cycles through texture-coordinate frames.
 class AnimatedSprite : public Sprite {
  public:
-  Result SetFrames(std::vector<UVRect> frames, float interval, float x, float y, float z, float w,
-                   float h, float d, int alpha, int flag);
-  Result Animate();
+  void SetFrames(std::vector<UVRect> frames, float interval, float x, float y, float z, float w,
+                 float h, float d, int alpha, int flag);
+  void Animate();
 
   std::vector<UVRect> frames;
   size_t currentFrame = 0;
@@ -108,9 +108,9 @@ class AnimatedSprite : public Sprite {
 class Quad3D : public ScreenObject {
  public:
   Quad3D();
-  Result Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
-  Result SetMatrix(gfx::Matrix4 m) override;
-  Result Render() override;
+  void Init(float x, float y, float z, float w, float h, float d, int alpha, int flag) override;
+  void SetMatrix(gfx::Matrix4 m) override;
+  void Render() override;
   void SetPosition(float x, float y, float z) override;
   void Move(float dx, float dy, float dz) override;
   void SetSize(float w, float h, float d) override;

@@ -7,9 +7,9 @@
 
 using platform::SoundPath;
 
-SoundEffectManager::~SoundEffectManager() { ReleaseAll(); }
+SoundEffectManager::~SoundEffectManager() { IgnoreFailure(ReleaseAll(), "nothing is held before Init"); }
 
-Result SoundEffectManager::Init(platform::AudioBackend* audio) {
+void SoundEffectManager::Init(platform::AudioBackend* audio) {
   folder_ = "GameData\\Music\\SE\\";
   audio_ = audio;
   initialised_ = true;
@@ -18,9 +18,8 @@ Result SoundEffectManager::Init(platform::AudioBackend* audio) {
   // New paths: whatever the old ones held is already stopped by ReleaseAll,
   // and a fresh path starts at full level.
   pathsOpen_ = true;
-  SetPath1Volume(0);
-  SetPath2Volume(0);
-  return kOk;
+  IgnoreFailure(SetPath1Volume(0), "without an audio device there is no volume");
+  IgnoreFailure(SetPath2Volume(0), "without an audio device there is no volume");
 }
 
 Result SoundEffectManager::Load(const std::string& file, const std::string& alias,

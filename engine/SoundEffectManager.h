@@ -29,8 +29,8 @@ class SoundEffectManager {
   // Sets the folder, takes the backend (null: silent, registrations still
   // work), sets every volume to 0 and opens both paths afresh. Registrations
   // made before it are kept: the battle's shared sounds are registered just
-  // before the scene load runs it. Returns 0.
-  Result Init(platform::AudioBackend* audio);
+  // before the scene load runs it.
+  void Init(platform::AudioBackend* audio);
   // Registers one sound. Fails, registering and keeping nothing, when the
   // file is already registered (under any alias), when the alias already
   // names another file, or when the file cannot be loaded. `unused` is kept

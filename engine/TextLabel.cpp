@@ -136,72 +136,57 @@ constexpr gfx::TextureStageState kSavedStage[] = {
     gfx::TextureStageState::MipFilter,
 };
 
-}  // namespace
+// Saves the states above on construction and puts them back (and the first
+// texture) when it goes out of scope.
+class SavedTextStates {
+ public:
+  explicit SavedTextStates(gfx::GraphicsDevice& d) : d_(d), texture_(d.State().texture0) {
+    for (size_t i = 0; i < std::size(kSavedRender); ++i) render_[i] = d.GetRenderState(kSavedRender[i]);
+    for (size_t i = 0; i < std::size(kSavedStage); ++i) stage_[i] = d.GetTextureStageState(kSavedStage[i]);
+  }
+  ~SavedTextStates() {
+    d_.SetTexture(0, texture_);
+    for (size_t i = 0; i < std::size(kSavedRender); ++i) d_.SetRenderState(kSavedRender[i], render_[i]);
+    for (size_t i = 0; i < std::size(kSavedStage); ++i)
+      d_.SetTextureStageState(kSavedStage[i], stage_[i]);
+  }
+  SavedTextStates(const SavedTextStates&) = delete;
+  SavedTextStates& operator=(const SavedTextStates&) = delete;
 
-struct TextLabel::Font {
-  std::shared_ptr<GlyphCache> cache;
+ private:
+  gfx::GraphicsDevice& d_;
+  gfx::Texture* texture_;
+  std::uint32_t render_[std::size(kSavedRender)];
+  std::uint32_t stage_[std::size(kSavedStage)];
 };
 
-// The C runtime locale is left alone: text is CP932 everywhere in the game
-// and decoded explicitly, never through the locale's multibyte functions.
-TextLabel::TextLabel() = default;
-TextLabel::~TextLabel() = default;
-
-Result TextLabel::SetDevice(gfx::GraphicsDevice* device) {
-  if (device != g_device) {
-    // Atlases made on the old device go with it.
-    for (auto& [key, weak] : Fonts())
-      if (auto cache = weak.lock()) cache->DropTextures();
-  }
-  g_device = device;
-  return kOk;
+// Blended glyphs over everything, texels one to one onto pixels.
+void SetTextStates(gfx::GraphicsDevice& d) {
+  using RS = gfx::RenderState;
+  using TS = gfx::TextureStageState;
+  d.SetRenderState(RS::ZEnable, 0);
+  d.SetRenderState(RS::ZWriteEnable, 0);
+  d.SetRenderState(RS::AlphaBlendEnable, 1);
+  d.SetRenderState(RS::SrcBlend, gfx::Blend::SrcAlpha);
+  d.SetRenderState(RS::DestBlend, gfx::Blend::InvSrcAlpha);
+  d.SetRenderState(RS::AlphaTestEnable, 0);
+  d.SetRenderState(RS::CullMode, gfx::Cull::None);
+  d.SetRenderState(RS::FillMode, gfx::Fill::Solid);
+  d.SetTextureStageState(TS::ColorOp, gfx::TextureOp::Modulate);
+  d.SetTextureStageState(TS::ColorArg1, gfx::TextureArg::Texture);
+  d.SetTextureStageState(TS::ColorArg2, gfx::TextureArg::Diffuse);
+  d.SetTextureStageState(TS::AlphaOp, gfx::TextureOp::Modulate);
+  d.SetTextureStageState(TS::AlphaArg1, gfx::TextureArg::Texture);
+  d.SetTextureStageState(TS::AlphaArg2, gfx::TextureArg::Diffuse);
+  d.SetTextureStageState(TS::MinFilter, gfx::Filter::Point);
+  d.SetTextureStageState(TS::MagFilter, gfx::Filter::Point);
+  d.SetTextureStageState(TS::MipFilter, gfx::Filter::None);
 }
 
-Result TextLabel::Create(const std::string& face, int pointSize, int style) {
-  ReleaseFont();
-  face_ = face;
-  pointSize_ = pointSize;
-  style_ = style;
-  scale_ = 1.0f;
-  // The screen is taken as 96 dpi (scale 1.0): the content was laid out there.
-  const int pixels = platform::FontPixelHeight(pointSize);
-  if (pixels <= 0) return kOk;  // a label with no font draws nothing
-
-  const std::string utf8Face = platform::Cp932ToUtf8(face);
-  const FontKey key{utf8Face, pixels, style & 3};
-  auto& fonts = Fonts();
-  std::shared_ptr<GlyphCache> cache;
-  if (auto it = fonts.find(key); it != fonts.end()) cache = it->second.lock();
-  if (!cache) {
-    auto raster = platform::FontRasterizer::Open(utf8Face, pixels, style & 1, style & 2);
-    if (!raster) return kOk;
-    cache = std::make_shared<GlyphCache>(std::move(raster));
-    std::erase_if(fonts, [](const auto& entry) { return entry.second.expired(); });
-    fonts[key] = cache;
-  }
-  font_ = std::make_unique<Font>();
-  font_->cache = std::move(cache);
-  return kOk;
-}
-
-Result TextLabel::ReleaseFont() {
-  font_.reset();
-  return kOk;
-}
-
-void TextLabel::Draw(const TextRect* rect) {
-  if (text_.empty() || !font_ || !g_device) return;
-  if (alpha_ == 0) return;  // fully transparent: nothing would show
-  // Scripts may set any position: a float beyond int (or NaN) has no int, so
-  // it is clamped far off the screen first, and NaN draws nothing.
-  if (!rect && (std::isnan(x) || std::isnan(y))) return;
-  constexpr float kFar = 1.0e6f;
-  const int left = static_cast<int>(std::clamp(x, -kFar, kFar));
-  const int top = static_cast<int>(std::clamp(y, -kFar, kFar));
-  const TextRect r = rect ? *rect : TextRect{left, top, left + 800, top + 600};
-  if (r.right <= r.left || r.bottom <= r.top) return;
-
-  GlyphCache& cache = *font_->cache;
+// The glyph quads of `chars` laid out in `r` from its top left, one list per
+// atlas page; what falls outside `r` is clipped.
+std::vector<std::vector<gfx::ScreenVertex>> LayOutGlyphs(GlyphCache& cache, const std::u32string& chars,
+                                                         const TextRect& r, std::uint32_t color) {
   const platform::FontRasterizer& raster = cache.Raster();
   const int lineHeight = raster.LineHeight();
   const int ascent = raster.Ascent();
@@ -209,7 +194,6 @@ void TextLabel::Draw(const TextRect* rect) {
   const int tabWidth = 8 * raster.AverageCharWidth();
 
   std::vector<std::vector<gfx::ScreenVertex>> quads;  // per atlas page
-  const std::u32string chars = platform::Cp932ToCodePoints(text_);
   int penX = r.left;
   int lineTop = r.top;
   for (char32_t c : chars) {
@@ -240,55 +224,91 @@ void TextLabel::Draw(const TextRect* rect) {
         const float fy0 = static_cast<float>(cy0), fy1 = static_cast<float>(cy1);
         if (quads.size() <= static_cast<size_t>(g.page)) quads.resize(g.page + 1);
         auto& v = quads[static_cast<size_t>(g.page)];
-        v.push_back({fx0, fy0, 0.0f, 1.0f, color_, u0, v0});
-        v.push_back({fx1, fy0, 0.0f, 1.0f, color_, u1, v0});
-        v.push_back({fx1, fy1, 0.0f, 1.0f, color_, u1, v1});
-        v.push_back({fx0, fy1, 0.0f, 1.0f, color_, u0, v1});
+        v.push_back({fx0, fy0, 0.0f, 1.0f, color, u0, v0});
+        v.push_back({fx1, fy0, 0.0f, 1.0f, color, u1, v0});
+        v.push_back({fx1, fy1, 0.0f, 1.0f, color, u1, v1});
+        v.push_back({fx0, fy1, 0.0f, 1.0f, color, u0, v1});
       }
     }
     penX += g.advance;
   }
+  return quads;
+}
+
+}  // namespace
+
+struct TextLabel::Font {
+  std::shared_ptr<GlyphCache> cache;
+};
+
+// The C runtime locale is left alone: text is CP932 everywhere in the game
+// and decoded explicitly, never through the locale's multibyte functions.
+TextLabel::TextLabel() = default;
+TextLabel::~TextLabel() = default;
+
+void TextLabel::SetDevice(gfx::GraphicsDevice* device) {
+  if (device != g_device) {
+    // Atlases made on the old device go with it.
+    for (auto& [key, weak] : Fonts())
+      if (auto cache = weak.lock()) cache->DropTextures();
+  }
+  g_device = device;
+}
+
+void TextLabel::Create(const std::string& face, int pointSize, int style) {
+  ReleaseFont();
+  face_ = face;
+  pointSize_ = pointSize;
+  style_ = style;
+  scale_ = 1.0f;
+  // The screen is taken as 96 dpi (scale 1.0): the content was laid out there.
+  const int pixels = platform::FontPixelHeight(pointSize);
+  if (pixels <= 0) return;  // a label with no font draws nothing
+
+  const std::string utf8Face = platform::Cp932ToUtf8(face);
+  const FontKey key{utf8Face, pixels, style & 3};
+  auto& fonts = Fonts();
+  std::shared_ptr<GlyphCache> cache;
+  if (auto it = fonts.find(key); it != fonts.end()) cache = it->second.lock();
+  if (!cache) {
+    auto raster = platform::FontRasterizer::Open(utf8Face, pixels, style & 1, style & 2);
+    if (!raster) return;
+    cache = std::make_shared<GlyphCache>(std::move(raster));
+    std::erase_if(fonts, [](const auto& entry) { return entry.second.expired(); });
+    fonts[key] = cache;
+  }
+  font_ = std::make_unique<Font>();
+  font_->cache = std::move(cache);
+}
+
+void TextLabel::ReleaseFont() {
+  font_.reset();
+}
+
+void TextLabel::Draw(const TextRect* rect) {
+  if (text_.empty() || !font_ || !g_device) return;
+  if (alpha_ == 0) return;  // fully transparent: nothing would show
+  // Scripts may set any position: a float beyond int (or NaN) has no int, so
+  // it is clamped far off the screen first, and NaN draws nothing.
+  if (!rect && (std::isnan(x) || std::isnan(y))) return;
+  constexpr float kFar = 1.0e6f;
+  const int left = static_cast<int>(std::clamp(x, -kFar, kFar));
+  const int top = static_cast<int>(std::clamp(y, -kFar, kFar));
+  const TextRect r = rect ? *rect : TextRect{left, top, left + 800, top + 600};
+  if (r.right <= r.left || r.bottom <= r.top) return;
+
+  GlyphCache& cache = *font_->cache;
+  const auto quads = LayOutGlyphs(cache, platform::Cp932ToCodePoints(text_), r, color_);
   if (quads.empty()) return;
 
   gfx::GraphicsDevice& d = *g_device;
-  std::uint32_t savedRender[std::size(kSavedRender)];
-  std::uint32_t savedStage[std::size(kSavedStage)];
-  for (size_t i = 0; i < std::size(kSavedRender); ++i) savedRender[i] = d.GetRenderState(kSavedRender[i]);
-  for (size_t i = 0; i < std::size(kSavedStage); ++i)
-    savedStage[i] = d.GetTextureStageState(kSavedStage[i]);
-  gfx::Texture* savedTexture = d.State().texture0;
-
-  using RS = gfx::RenderState;
-  using TS = gfx::TextureStageState;
-  d.SetRenderState(RS::ZEnable, 0);
-  d.SetRenderState(RS::ZWriteEnable, 0);
-  d.SetRenderState(RS::AlphaBlendEnable, 1);
-  d.SetRenderState(RS::SrcBlend, gfx::Blend::SrcAlpha);
-  d.SetRenderState(RS::DestBlend, gfx::Blend::InvSrcAlpha);
-  d.SetRenderState(RS::AlphaTestEnable, 0);
-  d.SetRenderState(RS::CullMode, gfx::Cull::None);
-  d.SetRenderState(RS::FillMode, gfx::Fill::Solid);
-  d.SetTextureStageState(TS::ColorOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TS::ColorArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TS::ColorArg2, gfx::TextureArg::Diffuse);
-  d.SetTextureStageState(TS::AlphaOp, gfx::TextureOp::Modulate);
-  d.SetTextureStageState(TS::AlphaArg1, gfx::TextureArg::Texture);
-  d.SetTextureStageState(TS::AlphaArg2, gfx::TextureArg::Diffuse);
-  // Glyph texels map one to one onto pixels.
-  d.SetTextureStageState(TS::MinFilter, gfx::Filter::Point);
-  d.SetTextureStageState(TS::MagFilter, gfx::Filter::Point);
-  d.SetTextureStageState(TS::MipFilter, gfx::Filter::None);
-
+  const SavedTextStates saved(d);
+  SetTextStates(d);
   for (size_t page = 0; page < quads.size(); ++page) {
     if (quads[page].empty()) continue;
     d.SetTexture(0, cache.Page(static_cast<int>(page)));
     d.DrawScreenQuads(quads[page].data(), static_cast<int>(quads[page].size() / 4));
   }
-
-  d.SetTexture(0, savedTexture);
-  for (size_t i = 0; i < std::size(kSavedRender); ++i) d.SetRenderState(kSavedRender[i], savedRender[i]);
-  for (size_t i = 0; i < std::size(kSavedStage); ++i)
-    d.SetTextureStageState(kSavedStage[i], savedStage[i]);
 }
 
 void TextLabel::SetColor(int alpha, int red, int green, int blue) {

@@ -26,11 +26,11 @@ class TextLabel {
   TextLabel& operator=(const TextLabel&) = delete;
 
   // The device every label draws on.
-  static Result SetDevice(gfx::GraphicsDevice* device);
+  static void SetDevice(gfx::GraphicsDevice* device);
 
   // face: CP932 face name ("ＭＳ ゴシック"); style bit 0 bold, bit 1 italic.
-  Result Create(const std::string& face, int pointSize, int style);
-  Result ReleaseFont();
+  void Create(const std::string& face, int pointSize, int style);
+  void ReleaseFont();
   // Draws into `rect`, or with none from (x, y) to (x + 800, y + 600).
   void Draw(const TextRect* rect);
   void SetText(const std::string& text) { text_ = text; }

@@ -101,36 +101,34 @@ void ReturnTextureBytes(const gfx::Texture* texture) {
   if (texture) g_textureBytes -= std::min(g_textureBytes, TexelBytes(*texture));
 }
 
-Result TextureManager::Init(const std::string& folder, gfx::GraphicsDevice* device) {
+void TextureManager::Init(const std::string& folder, gfx::GraphicsDevice* device) {
   TextureTable& t = Table();
   // Empty at start-up; a second Init only forgets what it held.
   ReturnAll(t.entries);
   t.folder = folder;
   t.device = device;
-  return kOk;
 }
 
-Result TextureManager::ReleaseAll() {
+void TextureManager::ReleaseAll() {
   TextureTable& t = Table();
   ReturnAll(t.entries);
   t.device = nullptr;
-  return kOk;
 }
 
-Result TextureManager::Load(const std::string& name) {
+void TextureManager::Load(const std::string& name) {
   TextureTable& t = Table();
   const std::string path = t.folder + name;
   std::unique_ptr<gfx::Texture> texture;
   if (t.device) {
     // A substring test, case-sensitive: "Icon.tga.bmp" counts, "Icon.TGA" not.
     if (path.find(".tga") != std::string::npos || path.find(".dds") != std::string::npos)
-      CreateTextureFromMediaFile(*t.device, path, texture);
+      IgnoreFailure(CreateTextureFromMediaFile(*t.device, path, texture),
+          "a picture that does not load leaves the texture empty");
     else
       texture = LoadTextureFile(*t.device, path, true);
   }
   // A name already present keeps its first texture.
   if (!t.entries.try_emplace(name, std::move(texture)).second) ReturnTextureBytes(texture.get());
-  return kOk;
 }
 
 // Kept on purpose: Load keys an entry by its bare name and this looks for the
@@ -145,7 +143,7 @@ Result TextureManager::Unload(const std::string& name) {
   return kOk;
 }
 
-Result TextureManager::Get(gfx::Texture** out, const std::string& name) {
+void TextureManager::Get(gfx::Texture** out, const std::string& name) {
   TextureTable& t = Table();
   auto it = t.entries.find(name);
   if (it == t.entries.end()) {
@@ -153,7 +151,6 @@ Result TextureManager::Get(gfx::Texture** out, const std::string& name) {
     it = t.entries.find(name);
   }
   *out = it != t.entries.end() ? it->second.get() : nullptr;
-  return kOk;
 }
 
 gfx::GraphicsDevice* TextureManager::Device() { return Table().device; }

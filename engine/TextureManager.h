@@ -15,14 +15,14 @@ class Texture;
 // objects draw on. One module-wide instance with static operations.
 class TextureManager {
  public:
-  static Result Init(const std::string& folder, gfx::GraphicsDevice* device);
-  static Result ReleaseAll();
-  static Result Load(const std::string& name);
+  static void Init(const std::string& folder, gfx::GraphicsDevice* device);
+  static void ReleaseAll();
+  static void Load(const std::string& name);
   // Looks the name up with the folder in front, which no entry has: it
   // reports kFail and every texture stays usable by the screen objects that
   // hold it.
   static Result Unload(const std::string& name);
-  static Result Get(gfx::Texture** out, const std::string& name);
+  static void Get(gfx::Texture** out, const std::string& name);
   static gfx::GraphicsDevice* Device();
   // How many entries the table holds (a failed load counts: it is cached).
   static std::size_t EntryCount();

@@ -1,14 +1,23 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 
-// Result codes in the style the whole game uses: 0 for success (or "still
-// waiting"), negative for failure. Operations that move a value toward a
-// target return 1 while moving and 0 once there.
-using Result = std::int32_t;
+// What an operation that can fail gives back: kOk, or a failure code
+// (negative). It is [[nodiscard]], so a failure cannot be dropped unseen;
+// where dropping one is right, IgnoreFailure says why.
+struct [[nodiscard]] Result {
+  std::int32_t code = 0;
+  constexpr Result() = default;
+  constexpr Result(std::int32_t c) : code(c) {}  // NOLINT: `return kFail;` reads as it did
+  friend constexpr auto operator<=>(Result, Result) = default;  // `r < 0` is a failure
+};
 
-inline constexpr Result kOk = 0;
-inline constexpr Result kFail = static_cast<Result>(0x80004005u);
-inline constexpr Result kInvalidArg = static_cast<Result>(0x80070057u);
+inline constexpr Result kOk{0};
+inline constexpr Result kFail{static_cast<std::int32_t>(0x80004005u)};
+inline constexpr Result kInvalidArg{static_cast<std::int32_t>(0x80070057u)};
 
-inline constexpr bool Failed(Result r) { return r < 0; }
-inline constexpr bool Succeeded(Result r) { return r >= 0; }
+inline constexpr bool Failed(Result r) { return r.code < 0; }
+inline constexpr bool Succeeded(Result r) { return r.code >= 0; }
+
+// Drops a result on purpose; `why` is for the reader.
+inline constexpr void IgnoreFailure(Result, const char* /*why*/) {}

@@ -68,7 +68,7 @@ CityMapState::~CityMapState() = default;
 Result App::LoadStageSelectScene() {
   // Without the places the board still holds the city menu, so the garage
   // and the shops stay reachable; the reader has said what is wrong.
-  const Result result = LoadMapItems() ? kOk : kFail;
+  const Result result = LoadMapItems();
   if (Failed(result)) {
     mapItems.clear();
     std::fprintf(stderr, "tessarin-grux: the city map shows no places\n");
@@ -197,19 +197,17 @@ Result App::StepStageSelectScene() {
   return kOk;
 }
 
-Result App::RenderStageSelectScene() {
-  if (!cityMap.stageMenus) return kOk;
+void App::RenderStageSelectScene() {
+  if (!cityMap.stageMenus) return;
   cityMap.camera->Apply();
   cityMap.mapModel->Render();
   cityMap.stageMenus->Draw();
-  return kOk;
 }
 
-Result App::ReleaseStageSelectScene() {
+void App::ReleaseStageSelectScene() {
   if (cityMap.camera) cityMap.camera->Detach();
   cityMap.camera.reset();
   cityMap.mapModel.reset();
   cityMap.stageMenus.reset();
   mapItems.clear();
-  return kOk;
 }

@@ -86,6 +86,84 @@ void App::ShowPartStats() {
   if (garage.currentPilot) ShowPilotPortrait(*garage.currentPilot->tank);
 }
 
+// Up and down choose whose tank; decide asks for the part category.
+static void StepTankChoice(App& app, Stopwatch& keys) {
+  GarageSceneState& g = app.garage;
+  if (g.currentPilot) PointAt(app, g.currentPilot->boxMin, g.currentPilot->position);
+  if (!KeysDue(keys)) return;
+  if (Take(app, ActionId::MoveForward)) {
+    g.currentPilot.Previous(g.pilotList);
+    app.ShowWhoseTankPrompt();
+  }
+  if (Take(app, ActionId::MoveBack)) {
+    g.currentPilot.Next(g.pilotList);
+    app.ShowWhoseTankPrompt();
+  }
+  if (Take(app, ActionId::Cancel)) {
+    app.ShowGarageNarration();
+    app.ScenePhase = kMainMenuAgain;
+    return;
+  }
+  if (Take(app, ActionId::Decide) && g.currentPilot) {
+    app.ScenePhase = kCategoryQuestion;
+    return;
+  }
+  keys.Restart();
+}
+
+// Up and down choose the category; decide fills the grid with its owned parts.
+static void StepCategoryChoice(App& app, Stopwatch& keys) {
+  GarageSceneState& g = app.garage;
+  if (g.currentCategory && app.pointerSprite) PointAtButton(*app.pointerSprite, *g.currentCategory);
+  if (!KeysDue(keys)) return;
+  if (Take(app, ActionId::MoveForward)) g.currentCategory.Previous(g.categoryButtons);
+  if (Take(app, ActionId::MoveBack)) g.currentCategory.Next(g.categoryButtons);
+  if (Take(app, ActionId::Cancel)) {
+    app.ScenePhase = kTankPrompt;
+    return;
+  }
+  if (Take(app, ActionId::Decide) && g.currentCategory) {
+    FillGrid(g.partsGrid, *g.partModel, OwnedParts(app.liveGame, g.currentCategory->label), kGarageGrid);
+    g.currentGridEntry.SelectFirst(g.partsGrid);
+    app.ScenePhase = kFirstStats;
+    return;
+  }
+  keys.Restart();
+}
+
+// Right and left choose the part; decide puts it on the chosen tank.
+static void StepPartChoice(App& app, Stopwatch& keys) {
+  GarageSceneState& g = app.garage;
+  TurnGrid(g.partsGrid);
+  if (g.currentGridEntry) PointAt(app, g.currentGridEntry->boxMin, g.currentGridEntry->position);
+  if (!KeysDue(keys)) return;
+  // An empty grid has no selection: right, left and decide find nothing
+  // to act on, and cancel still leads back.
+  if (Take(app, ActionId::TurnRight)) {
+    g.currentGridEntry.Next(g.partsGrid);
+    app.ShowPartStats();
+  }
+  if (Take(app, ActionId::TurnLeft)) {
+    g.currentGridEntry.Previous(g.partsGrid);
+    app.ShowPartStats();
+  }
+  if (Take(app, ActionId::Cancel)) {
+    app.ScenePhase = kCategoryQuestion;
+    return;
+  }
+  if (Take(app, ActionId::Decide) && g.currentGridEntry && g.currentPilot && g.currentCategory) {
+    const ExchangeOutcome outcome = ExchangePart(app.liveGame, *g.currentPilot->tank,
+                                                 g.currentCategory->label, *g.currentGridEntry->part);
+    if (outcome.result == Exchange::Equipped || outcome.result == Exchange::Swapped) {
+      if (app.messageWindow) app.messageWindow->RunTokens(TokenList{outcome.message, "."}, 1);
+      app.UpdateCombinationNames(app.liveGame.tanksByPilot);
+      app.ScenePhase = kExchangePause;
+      if (outcome.result == Exchange::Swapped) return;
+    }
+  }
+  keys.Restart();
+}
+
 void App::StepGarageEquipChange() {
   GarageSceneState& g = garage;
   Stopwatch& keys = sceneTimers[G::kMenuTimer];
@@ -97,51 +175,19 @@ void App::StepGarageEquipChange() {
       break;
 
     case kTankChoice:
-      if (g.currentPilot) PointAt(*this, g.currentPilot->boxMin, g.currentPilot->position);
-      if (!KeysDue(keys)) break;
-      if (Take(*this, ActionId::MoveForward)) {
-        g.currentPilot.Previous(g.pilotList);
-        ShowWhoseTankPrompt();
-      }
-      if (Take(*this, ActionId::MoveBack)) {
-        g.currentPilot.Next(g.pilotList);
-        ShowWhoseTankPrompt();
-      }
-      if (Take(*this, ActionId::Cancel)) {
-        ShowGarageNarration();
-        ScenePhase = kMainMenuAgain;
-        break;
-      }
-      if (Take(*this, ActionId::Decide) && g.currentPilot) {
-        ScenePhase = kCategoryQuestion;
-        break;
-      }
-      keys.Restart();
+      StepTankChoice(*this, keys);
       break;
 
     case kCategoryQuestion:
       if (!g.currentCategory) g.currentCategory.SelectFirst(g.categoryButtons);
       if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
-      if (messageWindow) messageWindow->StartScript("Garage\\DonoPartswoChange1.Dat");
+      if (messageWindow) IgnoreFailure(messageWindow->StartScript("Garage\\DonoPartswoChange1.Dat"),
+          "a script that cannot be read is named on standard error");
       ScenePhase = kCategoryChoice;
       break;
 
     case kCategoryChoice:
-      if (g.currentCategory && pointerSprite) PointAtButton(*pointerSprite, *g.currentCategory);
-      if (!KeysDue(keys)) break;
-      if (Take(*this, ActionId::MoveForward)) g.currentCategory.Previous(g.categoryButtons);
-      if (Take(*this, ActionId::MoveBack)) g.currentCategory.Next(g.categoryButtons);
-      if (Take(*this, ActionId::Cancel)) {
-        ScenePhase = kTankPrompt;
-        break;
-      }
-      if (Take(*this, ActionId::Decide) && g.currentCategory) {
-        FillGrid(g.partsGrid, *g.partModel, OwnedParts(liveGame, g.currentCategory->label), kGarageGrid);
-        g.currentGridEntry.SelectFirst(g.partsGrid);
-        ScenePhase = kFirstStats;
-        break;
-      }
-      keys.Restart();
+      StepCategoryChoice(*this, keys);
       break;
 
     case kFirstStats:
@@ -151,34 +197,7 @@ void App::StepGarageEquipChange() {
       break;
 
     case kPartChoice:
-      TurnGrid(g.partsGrid);
-      if (g.currentGridEntry) PointAt(*this, g.currentGridEntry->boxMin, g.currentGridEntry->position);
-      if (!KeysDue(keys)) break;
-      // An empty grid has no selection: right, left and decide find nothing
-      // to act on, and cancel still leads back.
-      if (Take(*this, ActionId::TurnRight)) {
-        g.currentGridEntry.Next(g.partsGrid);
-        ShowPartStats();
-      }
-      if (Take(*this, ActionId::TurnLeft)) {
-        g.currentGridEntry.Previous(g.partsGrid);
-        ShowPartStats();
-      }
-      if (Take(*this, ActionId::Cancel)) {
-        ScenePhase = kCategoryQuestion;
-        break;
-      }
-      if (Take(*this, ActionId::Decide) && g.currentGridEntry && g.currentPilot && g.currentCategory) {
-        const ExchangeOutcome outcome = ExchangePart(liveGame, *g.currentPilot->tank,
-                                                     g.currentCategory->label, *g.currentGridEntry->part);
-        if (outcome.result == Exchange::Equipped || outcome.result == Exchange::Swapped) {
-          if (messageWindow) messageWindow->RunTokens(TokenList{outcome.message, "."}, 1);
-          UpdateCombinationNames(liveGame.tanksByPilot);
-          ScenePhase = kExchangePause;
-          if (outcome.result == Exchange::Swapped) break;
-        }
-      }
-      keys.Restart();
+      StepPartChoice(*this, keys);
       break;
 
     case kExchangePause:

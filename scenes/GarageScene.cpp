@@ -290,9 +290,9 @@ int App::StepGarageFade(int target, int fadeIn, int step) {
   return fade.Step(sceneTimers[kFadeTimer], target, fadeIn, step);
 }
 
-Result App::RenderGarageScene() {
+void App::RenderGarageScene() {
   GarageSceneState& g = garage;
-  if (!g.sceneCamera || g.failed) return kOk;
+  if (!g.sceneCamera || g.failed) return;
   const int phase = ScenePhase;
   if (phase == kFadeIn || phase == kNarration || phase == kMainMenu || phase == kFadeOut ||
       phase == kToCityMap) {
@@ -306,9 +306,9 @@ Result App::RenderGarageScene() {
   }
   RenderGarageEquipMenus();
   RenderGaragePilotList();
-  if (messageWindow) messageWindow->Render();
+  if (messageWindow) IgnoreFailure(messageWindow->Render(),
+      "a window that cannot draw leaves the frame without it");
   if (pointerSprite) pointerSprite->Render();
-  return kOk;
 }
 
 void App::RenderGaragePilotList() {
@@ -316,7 +316,7 @@ void App::RenderGaragePilotList() {
   for (const auto& [id, entry] : garage.pilotList) DrawPilotEntry(*garage.pilotModel, entry);
 }
 
-Result App::ReleaseGarageScene() {
+void App::ReleaseGarageScene() {
   GarageSceneState& g = garage;
   g.pilotList.clear();
   g.sortieList.clear();
@@ -333,5 +333,4 @@ Result App::ReleaseGarageScene() {
   g.buttonSprite.reset();
   g.pilotModel.reset();
   g.partModel.reset();
-  return kOk;
 }

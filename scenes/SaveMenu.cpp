@@ -89,7 +89,7 @@ Result App::StepSaveMenuScene() {
             if (selection != "Table2：" + SaveSlotText(slot, gameSlots[slot])) continue;
             // The writer replaces the file whole or not at all, so a failure
             // leaves the old save on disk; the slot's copy is left too.
-            if (!WriteSaveData(saveFilePaths[slot])) return kFail;
+            if (Failed(WriteSaveData(saveFilePaths[slot]))) return kFail;
             gameSlots[slot] = liveGame;
             gameSlots[slot].money = money;
             menu.SetCursorAlpha(255);
@@ -129,14 +129,12 @@ Result App::StepSaveMenuScene() {
   return kOk;
 }
 
-Result App::RenderSaveMenuScene() {
-  if (saveMenu.menu) saveMenu.menu->Draw();
-  return kOk;
+void App::RenderSaveMenuScene() {
+  if (saveMenu.menu) IgnoreFailure(saveMenu.menu->Draw(), "a closed menu draws nothing");
 }
 
-Result App::ReleaseSaveMenuScene() {
+void App::ReleaseSaveMenuScene() {
   if (saveMenu.menu) saveMenu.menu->Release();
   saveMenu.menu.reset();
   scenePopupMenus.clear();
-  return kOk;
 }

@@ -82,7 +82,8 @@ void Say(App& app, const ShopWords& words, const std::string& line) {
 }
 
 void StartScript(App& app, const std::string& file) {
-  if (app.messageWindow) app.messageWindow->StartScript(file);
+  if (app.messageWindow) IgnoreFailure(app.messageWindow->StartScript(file),
+      "a script that cannot be read is named on standard error");
 }
 
 // The owned parts of a category (customize shop) or the master's parts for
@@ -177,7 +178,7 @@ void PointAtGridEntry(App& app) {
                *s.sceneCamera, 800, 600);
 }
 
-Result LoadShop(App& app) {
+void LoadShop(App& app) {
   ShopSceneState& s = app.shop;
   app.ScenePhase = kFadeIn;
   s.currentGridEntry.Clear();
@@ -189,7 +190,6 @@ Result LoadShop(App& app) {
   s.partModel = std::make_unique<MeshObject>();
   s.buttonSprite = std::make_unique<Sprite>();
   s.buttonSprite->SetTexture("Nothing");
-  return kOk;
 }
 
 Result StartShop(App& app, Shop kind) {
@@ -217,13 +217,67 @@ Result StartShop(App& app, Shop kind) {
   return kOk;
 }
 
-Result StepShop(App& app, Shop kind) {
+// The parts grid: right and left move, cancel goes back to the categories
+// and decide asks the price of a part that can be had.
+void StepGrid(App& app, Shop kind, const ShopWords& words, Stopwatch& keys) {
   ShopSceneState& s = app.shop;
-  if (!s.sceneCamera) return kOk;
+  PointAtGridEntry(app);
+  if (!KeysDue(keys)) return;
+  // An empty grid has no selection: right, left and decide find nothing
+  // to act on, and cancel still leads back.
+  if (Take(app, ActionId::TurnRight)) {
+    s.currentGridEntry.Next(s.partsGrid);
+    ShowPartInfo(app, kind);
+  }
+  if (Take(app, ActionId::TurnLeft)) {
+    s.currentGridEntry.Previous(s.partsGrid);
+    ShowPartInfo(app, kind);
+  }
+  if (Take(app, ActionId::Cancel)) {
+    if (s.currentMainButton && app.pointerSprite) PointAtButton(*app.pointerSprite, *s.currentMainButton);
+    StartScript(app, words.whatScript);
+    app.ScenePhase = kCategories;
+    return;
+  }
+  if (Take(app, ActionId::Decide) && s.currentGridEntry && CanCustomize(*s.currentGridEntry->part)) {
+    AskPrice(app, kind);
+    s.currentCategory.SelectFirst(s.categoryButtons);
+    app.ScenePhase = kPriceQuestion;
+  }
+  keys.Restart();
+}
+
+// The price question: yes buys, no or cancel refuses; both lead back to the grid.
+void StepPriceQuestion(App& app, Shop kind, const ShopWords& words, Stopwatch& keys) {
+  ShopSceneState& s = app.shop;
+  if (KeysDue(keys)) {
+    if (Take(app, ActionId::MoveForward)) s.currentCategory.Previous(s.categoryButtons);
+    if (Take(app, ActionId::MoveBack)) s.currentCategory.Next(s.categoryButtons);
+    if (Take(app, ActionId::Cancel)) {
+      Say(app, words, words.refusal);
+      app.ScenePhase = kGrid;
+    } else if (Take(app, ActionId::Decide)) {
+      if (s.currentCategory && s.currentCategory->label == kYes) {
+        Purchase(app, kind);
+      } else {
+        Say(app, words, words.refusal);
+      }
+      app.ScenePhase = kGrid;
+    } else {
+      keys.Restart();
+    }
+  }
+  if (app.ScenePhase == kPriceQuestion && s.currentCategory && app.pointerSprite)
+    PointAtButton(*app.pointerSprite, *s.currentCategory);
+}
+
+void StepShop(App& app, Shop kind) {
+  ShopSceneState& s = app.shop;
+  if (!s.sceneCamera) return;
   if (s.failed) {
     app.StopMusic();
     app.ChangeScene(SceneId::CityMap);
-    return kOk;
+    return;
   }
   const ShopWords& words = WordsOf(kind);
   Stopwatch& keys = app.sceneTimers[kMenuTimer];
@@ -250,7 +304,7 @@ Result StepShop(App& app, Shop kind) {
       app.ScenePhase = kWelcomeDialogue;
       break;
     case kWelcomeDialogue:
-      if (Take(app, ActionId::Decide) && (!app.messageWindow || app.messageWindow->Continue() < 0)) {
+      if (Take(app, ActionId::Decide) && (!app.messageWindow || Failed(app.messageWindow->Continue()))) {
         s.currentMainButton.SelectFirst(s.mainButtons);
         if (s.currentMainButton) DisplaceSelected(*s.currentMainButton);
         StartScript(app, words.whatScript);
@@ -270,51 +324,10 @@ Result StepShop(App& app, Shop kind) {
 
   switch (app.ScenePhase) {
     case kGrid:
-      PointAtGridEntry(app);
-      if (!KeysDue(keys)) break;
-      // An empty grid has no selection: right, left and decide find nothing
-      // to act on, and cancel still leads back.
-      if (Take(app, ActionId::TurnRight)) {
-        s.currentGridEntry.Next(s.partsGrid);
-        ShowPartInfo(app, kind);
-      }
-      if (Take(app, ActionId::TurnLeft)) {
-        s.currentGridEntry.Previous(s.partsGrid);
-        ShowPartInfo(app, kind);
-      }
-      if (Take(app, ActionId::Cancel)) {
-        if (s.currentMainButton && app.pointerSprite) PointAtButton(*app.pointerSprite, *s.currentMainButton);
-        StartScript(app, words.whatScript);
-        app.ScenePhase = kCategories;
-        break;
-      }
-      if (Take(app, ActionId::Decide) && s.currentGridEntry && CanCustomize(*s.currentGridEntry->part)) {
-        AskPrice(app, kind);
-        s.currentCategory.SelectFirst(s.categoryButtons);
-        app.ScenePhase = kPriceQuestion;
-      }
-      keys.Restart();
+      StepGrid(app, kind, words, keys);
       break;
     case kPriceQuestion:
-      if (KeysDue(keys)) {
-        if (Take(app, ActionId::MoveForward)) s.currentCategory.Previous(s.categoryButtons);
-        if (Take(app, ActionId::MoveBack)) s.currentCategory.Next(s.categoryButtons);
-        if (Take(app, ActionId::Cancel)) {
-          Say(app, words, words.refusal);
-          app.ScenePhase = kGrid;
-        } else if (Take(app, ActionId::Decide)) {
-          if (s.currentCategory && s.currentCategory->label == kYes) {
-            Purchase(app, kind);
-          } else {
-            Say(app, words, words.refusal);
-          }
-          app.ScenePhase = kGrid;
-        } else {
-          keys.Restart();
-        }
-      }
-      if (app.ScenePhase == kPriceQuestion && s.currentCategory && app.pointerSprite)
-        PointAtButton(*app.pointerSprite, *s.currentCategory);
+      StepPriceQuestion(app, kind, words, keys);
       break;
     case kFadeOut:
       if (app.StepShopFade(0, 0, kFadeStep) == 0 && app.FadeMusicVolume(-4000, 0, kMusicStep) == 0)
@@ -323,12 +336,11 @@ Result StepShop(App& app, Shop kind) {
     case kToCityMap:
       app.StopMusic();
       app.ChangeScene(SceneId::CityMap);
-      return kOk;
+      return;
     default:
       break;
   }
   if (app.messageWindow) app.messageWindow->StepFrame();
-  return kOk;
 }
 
 }  // namespace
@@ -336,28 +348,28 @@ Result StepShop(App& app, Shop kind) {
 ShopSceneState::ShopSceneState() = default;
 ShopSceneState::~ShopSceneState() = default;
 
-Result App::LoadCustomizeShopScene() { return LoadShop(*this); }
+Result App::LoadCustomizeShopScene() { LoadShop(*this); return kOk; }
 Result App::StartCustomizeShopScene() { return StartShop(*this, Shop::Customize); }
-Result App::StepCustomizeShopScene() { return StepShop(*this, Shop::Customize); }
-Result App::LoadPartsShopScene() { return LoadShop(*this); }
+Result App::StepCustomizeShopScene() { StepShop(*this, Shop::Customize); return kOk; }
+Result App::LoadPartsShopScene() { LoadShop(*this); return kOk; }
 Result App::StartPartsShopScene() { return StartShop(*this, Shop::Parts); }
-Result App::StepPartsShopScene() { return StepShop(*this, Shop::Parts); }
-Result App::RenderPartsShopScene() { return RenderCustomizeShopScene(); }
+Result App::StepPartsShopScene() { StepShop(*this, Shop::Parts); return kOk; }
+void App::RenderPartsShopScene() { RenderCustomizeShopScene(); }
 
-Result App::RenderCustomizeShopScene() {
-  if (!shop.sceneCamera || shop.failed) return kOk;
+void App::RenderCustomizeShopScene() {
+  if (!shop.sceneCamera || shop.failed) return;
   const int phase = ScenePhase;
   if ((phase >= kFadeIn && phase <= kPriceQuestion) || phase == kFadeOut)
     DrawButtons(shop.mainButtons, *shop.buttonSprite);
   if (phase == kPriceQuestion) DrawButtons(shop.categoryButtons, *shop.buttonSprite);
   if (phase == kGrid || phase == kPriceQuestion) DrawGrid(shop.partsGrid, *shop.partModel);
-  if (messageWindow) messageWindow->Render();
+  if (messageWindow) IgnoreFailure(messageWindow->Render(),
+      "a window that cannot draw leaves the frame without it");
   if (phase >= kCategories && phase <= kPriceQuestion && pointerSprite) pointerSprite->Render();
   if (moneyDisplay) moneyDisplay->Render();
-  return kOk;
 }
 
-Result App::ReleaseShopScene() {
+void App::ReleaseShopScene() {
   shop.partsGrid.clear();
   shop.mainButtons.clear();
   shop.categoryButtons.clear();
@@ -368,7 +380,6 @@ Result App::ReleaseShopScene() {
   shop.buttonSprite.reset();
   if (shop.sceneCamera) shop.sceneCamera->Detach();
   shop.sceneCamera.reset();
-  return kOk;
 }
 
 int App::StepShopFade(int target, int fadeIn, int step) {

@@ -22,12 +22,11 @@ StageMenuSet::StageMenuSet()
 
 StageMenuSet::~StageMenuSet() { Release(); }
 
-Result StageMenuSet::Init(gfx::GraphicsDevice* device) {
+void StageMenuSet::Init(gfx::GraphicsDevice* device) {
   device_ = device;
   if (caption_) caption_->Create("ＭＳ ゴシック", 14, 3);
   if (cursor_) cursor_->SetTexture("Cursor1.tga");
   PopupMenu::CreateSharedResources(device);
-  return kOk;
 }
 
 void StageMenuSet::CreateMenu(const std::string& name, float x, float y, float z, int id) {
@@ -71,7 +70,7 @@ void StageMenuSet::SelectMenu(int id) {
   if (it != menus_.end()) current_ = it->second.get();
 }
 
-Result StageMenuSet::ResetCursor(int) {
+void StageMenuSet::ResetCursor(int) {
   if (caption_) {
     caption_->SetColor(255, 255, 255, 255);
     caption_->SetAlpha(0);
@@ -80,10 +79,9 @@ Result StageMenuSet::ResetCursor(int) {
     cursor_->Init(0, 0, 0.9f, kCursorSize, kCursorSize, 0, 255, 0);
     cursor_->SetAlpha(0);
   }
-  return kOk;
 }
 
-Result StageMenuSet::BlinkCursor() {
+void StageMenuSet::BlinkCursor() {
   if (cursor_) {
     const int a = cursor_->GetAlpha();
     if (a == 255) g_blinkUp = false;
@@ -91,10 +89,9 @@ Result StageMenuSet::BlinkCursor() {
     cursor_->AddAlpha(g_blinkUp ? 10 : -10);
   }
   for (auto& [id, entry] : menus_) entry->menu->BlinkCursor();
-  return kOk;
 }
 
-Result StageMenuSet::Draw() {
+void StageMenuSet::Draw() {
   if (caption_) {
     for (auto& [id, entry] : menus_) {
       caption_->SetText(entry->name);
@@ -105,13 +102,12 @@ Result StageMenuSet::Draw() {
     }
   }
   if (current_) {
-    current_->menu->Draw();  // draws nothing while closed
+    IgnoreFailure(current_->menu->Draw(), "a closed menu draws nothing");  // draws nothing while closed
     if (cursor_) {
       cursor_->SetPosition(current_->cursorX, current_->cursorY, current_->cursorZ);
       cursor_->Render();
     }
   }
-  return kOk;
 }
 
 void StageMenuSet::SetAlpha(int alpha) {
@@ -168,11 +164,10 @@ void StageMenuSet::SelectPrevious() {
   current_ = it->second.get();
 }
 
-Result StageMenuSet::Release() {
+void StageMenuSet::Release() {
   PopupMenu::ReleaseSharedResources();
   current_ = nullptr;
   menus_.clear();
   cursor_.reset();
   caption_.reset();
-  return kOk;
 }

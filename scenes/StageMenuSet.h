@@ -34,7 +34,7 @@ class StageMenuSet {
   StageMenuSet(const StageMenuSet&) = delete;
   StageMenuSet& operator=(const StageMenuSet&) = delete;
 
-  Result Init(gfx::GraphicsDevice* device);
+  void Init(gfx::GraphicsDevice* device);
   // An id already present keeps its first menu.
   void CreateMenu(const std::string& name, float x, float y, float z, int id);
   // On the first menu, in id order, of that name; nothing when there is none.
@@ -46,9 +46,9 @@ class StageMenuSet {
 
   // An id without a menu leaves the current menu as it was.
   void SelectMenu(int id);
-  Result ResetCursor(int unused);
-  Result BlinkCursor();
-  Result Draw();
+  void ResetCursor(int unused);
+  void BlinkCursor();
+  void Draw();
   void SetAlpha(int alpha);
   void AddAlpha(int delta);
   int GetAlpha() const;
@@ -58,7 +58,7 @@ class StageMenuSet {
   void Cancel();
   void SelectNext();
   void SelectPrevious();
-  Result Release();
+  void Release();
 
   // For whoever needs to look at the board without a screen.
   const std::map<int, std::unique_ptr<StageMenuEntry>>& Menus() const { return menus_; }

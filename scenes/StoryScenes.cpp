@@ -26,20 +26,19 @@ constexpr float kTurnPerStep = 2.0f;  // degrees of yaw
 StorySceneState::StorySceneState() = default;
 StorySceneState::~StorySceneState() = default;
 
-Result App::LoadStoryScene() {
+void App::LoadStoryScene() {
   story.crystalModel = std::make_unique<MeshObject>();
   story.sceneCamera = std::make_unique<Camera>();
   story.sceneCamera->Init(Device(), 800.0f / 600.0f);
   story.crystalModel->SetMesh("Crystal.x");
-  return kOk;
 }
 
-Result App::LoadPrologueScene() { return LoadStoryScene(); }
-Result App::LoadEndingScene() { return LoadStoryScene(); }
-Result App::LoadEventScene() { return LoadStoryScene(); }
+Result App::LoadPrologueScene() { LoadStoryScene(); return kOk; }
+Result App::LoadEndingScene() { LoadStoryScene(); return kOk; }
+Result App::LoadEventScene() { LoadStoryScene(); return kOk; }
 
-Result App::StartStoryScene(const std::string& music, const std::string& script,
-                            bool fadeTheWindow) {
+void App::StartStoryScene(const std::string& music, const std::string& script,
+                          bool fadeTheWindow) {
   MeshObject& crystal = *story.crystalModel;
   crystal.SetPosition(0, 0, 0);
   crystal.SetRotation(0, 0, 0);
@@ -52,17 +51,24 @@ Result App::StartStoryScene(const std::string& music, const std::string& script,
   PlayMusic(music);
   if (messageWindow) {
     if (fadeTheWindow) messageWindow->SetAlphaAll(0);
-    messageWindow->StartScript(script);
+    IgnoreFailure(messageWindow->StartScript(script),
+        "a script that cannot be read is named on standard error");
   }
-  return kOk;
 }
 
 Result App::StartPrologueScene() {
-  return StartStoryScene("Prologue.mid", "Prologue\\Prologue1.Dat", true);
+  StartStoryScene("Prologue.mid", "Prologue\\Prologue1.Dat", true);
+  return kOk;
 }
 // The ending's text is at full strength from the start while the crystal fades in.
-Result App::StartEndingScene() { return StartStoryScene("Ending.mid", "Ending\\Ending1.Dat", false); }
-Result App::StartEventScene() { return StartStoryScene("Event.mid", "Event\\" + eventScript, true); }
+Result App::StartEndingScene() {
+  StartStoryScene("Ending.mid", "Ending\\Ending1.Dat", false);
+  return kOk;
+}
+Result App::StartEventScene() {
+  StartStoryScene("Event.mid", "Event\\" + eventScript, true);
+  return kOk;
+}
 
 int App::StepStoryFade(int target, int fadeIn, int step) {
   const SceneFade fade{
@@ -79,8 +85,8 @@ int App::StepStoryFade(int target, int fadeIn, int step) {
 }
 
 // One step of any story scene; `next` is the scene it leads to.
-Result App::StepStoryScene(int next) {
-  if (!story.crystalModel) return kOk;  // nothing to step without the scene's objects
+void App::StepStoryScene(int next) {
+  if (!story.crystalModel) return;  // nothing to step without the scene's objects
   story.sceneCamera->Apply();
   story.crystalModel->Rotate(0, kTurnPerStep, 0);
   switch (ScenePhase) {
@@ -96,7 +102,7 @@ Result App::StepStoryScene(int next) {
       Stopwatch& keys = sceneTimers[kKeyTimer];
       if (keys.Elapsed() >= kKeyInterval) {
         // Decide stays set: held, it turns a page every 0.1 s.
-        if (InputState[ActionId::Decide] && (!messageWindow || messageWindow->Continue() < 0))
+        if (InputState[ActionId::Decide] && (!messageWindow || Failed(messageWindow->Continue())))
           ScenePhase = kFadeOut;
         keys.Restart();
       }
@@ -118,26 +124,24 @@ Result App::StepStoryScene(int next) {
     default:
       break;
   }
-  return kOk;
 }
 
-Result App::StepPrologueScene() { return StepStoryScene(SceneId::CityMap); }
-Result App::StepEndingScene() { return StepStoryScene(SceneId::Title); }
-Result App::StepEventScene() { return StepStoryScene(SceneId::SaveMenu); }
+Result App::StepPrologueScene() { StepStoryScene(SceneId::CityMap); return kOk; }
+Result App::StepEndingScene() { StepStoryScene(SceneId::Title); return kOk; }
+Result App::StepEventScene() { StepStoryScene(SceneId::SaveMenu); return kOk; }
 
-Result App::RenderStoryScene() {
+void App::RenderStoryScene() {
   if (story.crystalModel) story.crystalModel->Render();
   // A script button without its picture stops the window's drawing for the
   // frame; that must not become a close request on every frame.
-  if (messageWindow) messageWindow->Render();
-  return kOk;
+  if (messageWindow) IgnoreFailure(messageWindow->Render(),
+      "a window that cannot draw leaves the frame without it");
 }
 
-Result App::RenderEndingScene() { return RenderStoryScene(); }
+void App::RenderEndingScene() { RenderStoryScene(); }
 
-Result App::ReleaseStoryScene() {
+void App::ReleaseStoryScene() {
   story.crystalModel.reset();
   if (story.sceneCamera) story.sceneCamera->Detach();
   story.sceneCamera.reset();
-  return kOk;
 }

@@ -166,23 +166,21 @@ Result App::StepTitleScene() {
   return kOk;
 }
 
-Result App::RenderTitleScene() {
-  if (!title.picture) return kOk;
+void App::RenderTitleScene() {
+  if (!title.picture) return;
   title.picture->Render();
   if (ScenePhase == kPressKey) {
     title.label->SetText("Push Spase Key!!");  // spelt so on purpose: the title always read so
     title.label->Draw(nullptr);
   } else if (ScenePhase >= kMenu && ScenePhase <= kToPrologue) {
-    title.menu->Draw();
+    IgnoreFailure(title.menu->Draw(), "a closed menu draws nothing");
   }
-  return kOk;
 }
 
-Result App::ReleaseTitleScene() {
+void App::ReleaseTitleScene() {
   // The title's only menu is its own.
   scenePopupMenus.clear();
   title.menu.reset();
   title.label.reset();
   title.picture.reset();
-  return kOk;
 }

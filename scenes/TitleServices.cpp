@@ -4,7 +4,8 @@
 #include "engine/MusicPlayer.h"
 
 void App::PlayMusic(const std::string& file) {
-  if (musicPlayer) musicPlayer->Play(file);
+  if (musicPlayer) IgnoreFailure(musicPlayer->Play(file),
+      "a missing tune leaves the music as it was");
 }
 
 void App::StopMusic() {
@@ -13,5 +14,6 @@ void App::StopMusic() {
 
 // The screen is modal: the game waits until it is closed.
 void App::OpenKeyConfiguration() {
-  if (inputManager) inputManager->ConfigureDevices();
+  if (inputManager) IgnoreFailure(inputManager->ConfigureDevices(),
+      "bindings that cannot be saved are named on standard error");
 }

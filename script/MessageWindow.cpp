@@ -31,9 +31,9 @@ MessageWindow::~MessageWindow() {
   fontMenu_.Clear();
 }
 
-Result MessageWindow::Init(TokenFile* tokenFile, InputDeviceManager* input, int* inputState,
-                           MusicPlayer* music, SoundEffectManager* sounds,
-                           const std::string& fontFace, int pointSize, int style) {
+void MessageWindow::Init(TokenFile* tokenFile, InputDeviceManager* input, int* inputState,
+                         MusicPlayer* music, SoundEffectManager* sounds,
+                         const std::string& fontFace, int pointSize, int style) {
   tokenFile_ = tokenFile;
   input_ = input;
   inputState_ = inputState;
@@ -41,8 +41,10 @@ Result MessageWindow::Init(TokenFile* tokenFile, InputDeviceManager* input, int*
   sounds_ = sounds;
   // Nothing plays them; the first scene change releases them with the rest.
   if (sounds_) {
-    sounds_->Load("DirKey.wav", "方向キー音", 1, 0, 0);
-    sounds_->Load("DecideKey.wav", "決定キー音", 1, 0, 0);
+    IgnoreFailure(sounds_->Load("DirKey.wav", "方向キー音", 1, 0, 0),
+        "a sound that does not load stays silent");
+    IgnoreFailure(sounds_->Load("DecideKey.wav", "決定キー音", 1, 0, 0),
+        "a sound that does not load stays silent");
   }
   scriptFolder_ = "GameData\\Text\\";
   portraitFrame_ = std::make_unique<Sprite>();
@@ -63,12 +65,11 @@ Result MessageWindow::Init(TokenFile* tokenFile, InputDeviceManager* input, int*
   portraitFrame_->SetTexture("MsgBox\\CharaPicFrame.dds");
   messageFrame_->SetTexture("MsgBox\\MsgBox.dds");
   pageCursor_->SetTexture("MsgBox\\Cursor.tga");
-  return kOk;
 }
 
-Result MessageWindow::SetLayout(const MessageWindowLayout& layout) {
+void MessageWindow::SetLayout(const MessageWindowLayout& layout) {
   layout_ = layout;
-  if (!bg_) return kOk;  // before Init there is nothing to place
+  if (!bg_) return;  // before Init there is nothing to place
   const int alpha = layout.alpha;
   InitAt(*bg_, layout.background, alpha);
   InitAt(*portraitFrame_, layout.portraitFrame, alpha);
@@ -89,11 +90,10 @@ Result MessageWindow::SetLayout(const MessageWindowLayout& layout) {
   InitAt(*center_, layout.centerLayer, 255);
   InitAt(*right_, layout.rightLayer, 255);
   InitAt(*wideCenter_, layout.wideCenterLayer, 255);
-  return kOk;
 }
 
-Result MessageWindow::StepFrame() {
-  if (!text_) return kOk;
+void MessageWindow::StepFrame() {
+  if (!text_) return;
   for (Sprite* s : {portraitFrame_.get(), portrait_.get(), messageFrame_.get(), bg_.get(),
                     right_.get(), left_.get(), center_.get(), wideCenter_.get(),
                     buttonPicture_.get(), poly1_.get()})
@@ -114,7 +114,6 @@ Result MessageWindow::StepFrame() {
     }
   }
   if (typing_ == 0 && running_ && !pictureFadeOn_ && !musicFadeOn_) pageCursor_->Animate();
-  return kOk;
 }
 
 void MessageWindow::StepPictureFade() {
@@ -144,7 +143,7 @@ void MessageWindow::StepPictureFade() {
       fadedLabels_.clear();
       pictureFadeStage_ = 0;
       ClearShownText();
-      ExecuteScript(0);
+      IgnoreFailure(ExecuteScript(0), "the script stops itself at its end");
       return;
   }
 }
@@ -152,17 +151,18 @@ void MessageWindow::StepPictureFade() {
 void MessageWindow::StepMusicFade() {
   switch (musicFadeStage_) {
     case 0:
-      if (music_) music_->SetVolume(musicFadeDirection_ ? kMusicFadeFloor : 0);
+      if (music_) IgnoreFailure(music_->SetVolume(musicFadeDirection_ ? kMusicFadeFloor : 0),
+          "without music there is no volume");
       musicFadeStage_ = 1;
       return;
     case 1: {
       bool complete = true;  // no music: nothing to wait for
       if (music_) {
         if (musicFadeDirection_) {
-          music_->AddVolume(kMusicFadeStep);
+          IgnoreFailure(music_->AddVolume(kMusicFadeStep), "without music there is no volume");
           complete = music_->GetVolume() >= 0;
         } else {
-          music_->AddVolume(-kMusicFadeStep);
+          IgnoreFailure(music_->AddVolume(-kMusicFadeStep), "without music there is no volume");
           complete = music_->GetVolume() < kMusicFadeFloor + 1;
         }
       }
@@ -172,7 +172,7 @@ void MessageWindow::StepMusicFade() {
     default:
       musicFadeOn_ = 0;
       musicFadeStage_ = 0;
-      ExecuteScript(0);
+      IgnoreFailure(ExecuteScript(0), "the script stops itself at its end");
       return;
   }
 }
@@ -226,9 +226,8 @@ Result MessageWindow::Continue() {
   return ExecuteScript(0);
 }
 
-Result MessageWindow::RegisterPicture(const std::string& name, const std::string& textureFile) {
+void MessageWindow::RegisterPicture(const std::string& name, const std::string& textureFile) {
   pictures_.emplace(name, textureFile);
-  return kOk;
 }
 
 int MessageWindow::ShowPortraitByName(const std::string& name) {
@@ -258,7 +257,7 @@ void MessageWindow::AddAlphaAll(int delta) {
   menuText_->AddAlpha(delta);
 }
 
-Result MessageWindow::ReleaseGraphics() {
+void MessageWindow::ReleaseGraphics() {
   // The fades point into the parts about to go.
   fadedSprites_.clear();
   fadedLabels_.clear();
@@ -277,7 +276,6 @@ Result MessageWindow::ReleaseGraphics() {
   buttonPicture_.reset();
   poly1_.reset();
   pictures_.clear();
-  return kOk;
 }
 
 const std::string& MessageWindow::ShownText() const {

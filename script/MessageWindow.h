@@ -89,30 +89,30 @@ class MessageWindow {
   MessageWindow& operator=(const MessageWindow&) = delete;
 
   // --- graphics and per-frame work
-  Result Init(TokenFile* tokenFile, InputDeviceManager* input, int* inputState,
-              MusicPlayer* music, SoundEffectManager* sounds, const std::string& fontFace,
-              int pointSize, int style);
-  Result SetLayout(const MessageWindowLayout& layout);
+  void Init(TokenFile* tokenFile, InputDeviceManager* input, int* inputState,
+            MusicPlayer* music, SoundEffectManager* sounds, const std::string& fontFace,
+            int pointSize, int style);
+  void SetLayout(const MessageWindowLayout& layout);
   void SetVisible(int visible) { visible_ = visible; }
-  Result StepFrame();
+  void StepFrame();
   // kFail (drawing nothing further) when a button of the open button menu
   // has no picture in the table.
   Result Render();
   // 0 while the page is still typing; otherwise the interpreter's result.
   Result Continue();
-  Result RegisterPicture(const std::string& name, const std::string& textureFile);
+  void RegisterPicture(const std::string& name, const std::string& textureFile);
   // 1 and the portrait shows that entry's picture; 0 and nothing changes.
   int ShowPortraitByName(const std::string& name);
   // Every part but the 2dpoly1 picture.
   void SetAlphaAll(int alpha);
   void AddAlphaAll(int delta);
-  Result ReleaseGraphics();
+  void ReleaseGraphics();
 
   // --- the interpreter (MessageWindowScript.cpp)
   Result StartScript(const std::string& fileName);
   Result LoadScriptFile(const std::string& fileName);
   // Always 0. An empty list empties the window (every scene load does).
-  Result RunTokens(TokenList tokens, int autoLineBreak);
+  void RunTokens(TokenList tokens, int autoLineBreak);
   // singleStatement 1: one statement, then return (a true if-block).
   Result ExecuteScript(int singleStatement);
   Result NextToken();

@@ -99,7 +99,7 @@ Result MessageWindow::LoadScript(const std::string& fileName, bool reloadOnFailu
   return kOk;
 }
 
-Result MessageWindow::RunTokens(TokenList tokens, int autoLineBreak) {
+void MessageWindow::RunTokens(TokenList tokens, int autoLineBreak) {
   // A menu or fade left from the last dialogue would hold the new one at the
   // entry test for ever.
   ResetMenusAndFades();
@@ -112,8 +112,7 @@ Result MessageWindow::RunTokens(TokenList tokens, int autoLineBreak) {
   autoLineBreak_ = autoLineBreak;
   for (Sprite* s : {portrait_.get(), left_.get(), right_.get(), center_.get(), wideCenter_.get()})
     if (s) s->SetTexture("Nothing");
-  ExecuteScript(0);
-  return kOk;
+  IgnoreFailure(ExecuteScript(0), "the script stops itself at its end");
 }
 
 void MessageWindow::ReplaceTokens(TokenList tokens) {
@@ -378,7 +377,7 @@ std::optional<Result> MessageWindow::JumpTo(const std::string& fileName, const c
   if (Failed(LoadScript(fileName, false))) {
     std::fprintf(stderr, "tessarin-grux: %s: script %s could not be read\n", command,
                  platform::Cp932ToMessage(scriptFolder_ + fileName).c_str());
-    StopAtEnd();
+    IgnoreFailure(StopAtEnd(), "stopping is the point here");
     return std::nullopt;
   }
   return ExecuteScript(0);

@@ -56,7 +56,8 @@ MessageWindow::Outcome MessageWindow::DoCommand(const std::string& w) {
     return Advance(2);
   }
   if (w == "キーコンフィグ") {
-    if (input_) input_->ConfigureDevices();
+    if (input_) IgnoreFailure(input_->ConfigureDevices(),
+        "bindings that cannot be saved are named on standard error");
     // The key that closed the screen must not also turn the page.
     if (inputState_) inputState_[kDecideFlag] = 0;
     return Advance(1);
@@ -65,7 +66,8 @@ MessageWindow::Outcome MessageWindow::DoCommand(const std::string& w) {
   if (Is(w, "FadeOut", "fadeout")) return StartFade(0);
   if (w == "MIDILoad") return Advance(3);
   if (w == "SELoad") {
-    if (sounds_ && IsScriptPathWord(arg)) sounds_->Load(arg, cursor_.Word(2), 1, 0, 0);
+    if (sounds_ && IsScriptPathWord(arg)) IgnoreFailure(sounds_->Load(arg, cursor_.Word(2), 1, 0, 0),
+        "a sound that does not load stays silent");
     return Advance(3);
   }
   if (w == "volume") {
@@ -73,11 +75,13 @@ MessageWindow::Outcome MessageWindow::DoCommand(const std::string& w) {
     ScanInt64(arg, volume);
     if (volume < -10000) volume = -10000;
     if (volume > 0) volume = 0;
-    if (music_) music_->SetVolume(static_cast<int>(volume));
+    if (music_) IgnoreFailure(music_->SetVolume(static_cast<int>(volume)),
+        "without music there is no volume");
     return Advance(2);
   }
   if (w == "MIDIPlay") {
-    if (music_ && IsScriptPathWord(arg)) music_->Play(arg + ".mid");
+    if (music_ && IsScriptPathWord(arg)) IgnoreFailure(music_->Play(arg + ".mid"),
+        "a missing tune leaves the music as it was");
     return Advance(2);
   }
   if (w == "MIDIStop") {
@@ -85,7 +89,7 @@ MessageWindow::Outcome MessageWindow::DoCommand(const std::string& w) {
     return Advance(1);
   }
   if (w == "SEPlay") {
-    if (sounds_) sounds_->Play(arg);
+    if (sounds_) IgnoreFailure(sounds_->Play(arg), "an unknown sound plays as silence");
     return Advance(2);
   }
   // "TexLoad" / "TexUnload": the texture manager keeps every texture until
@@ -93,10 +97,12 @@ MessageWindow::Outcome MessageWindow::DoCommand(const std::string& w) {
   auto found = pictures_.find(arg);
   if (found == pictures_.end()) return Return(kFail);
   if (Is(w, "TexLoad", "texload")) {
-    TextureManager::Unload(found->second);
+    IgnoreFailure(TextureManager::Unload(found->second),
+        "a picture that is not held has nothing to release");
     TextureManager::Load(found->second);
   } else {
-    TextureManager::Unload(found->second);
+    IgnoreFailure(TextureManager::Unload(found->second),
+        "a picture that is not held has nothing to release");
   }
   return Advance(2);
 }
@@ -181,7 +187,7 @@ MessageWindow::Outcome MessageWindow::DoTexture() {
     if (found == pictures_.end()) {
       pictures_.emplace(name, file);
     } else {
-      TextureManager::Unload(file);  // releases nothing: the old picture stays cached
+      IgnoreFailure(TextureManager::Unload(file), "a picture that is not held has nothing to release");  // releases nothing: the old picture stays cached
       found->second = file;
     }
   }

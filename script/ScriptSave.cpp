@@ -203,7 +203,8 @@ MessageWindow::Outcome MessageWindow::DoSaveCommand(const std::string& w) {
     return Return(kFail);
   }
   if (w == "Save" || w == "save") {
-    SaveScriptState(cursor_.Word(1), cursor_.Word(2));
+    IgnoreFailure(SaveScriptState(cursor_.Word(1), cursor_.Word(2)),
+        "a failed save is named on standard error; the script goes on");
     return Advance(3);
   }
   // "Load": a save that cannot be read whole starts nothing, and one whose

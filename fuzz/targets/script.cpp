@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < kStepsPerPress && window.IsTyping(); ++step) {
       clock.Advance(33);
       window.StepFrame();
-      window.Render();
+      IgnoreFailure(window.Render(), "a window that cannot draw leaves the frame without it");
     }
     const Result r = window.Continue();
     fuzz::Check(Known(r));

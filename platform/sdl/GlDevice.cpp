@@ -534,15 +534,11 @@ std::unique_ptr<gfx::MeshBuffer> GlDevice::CreateMeshBuffer(const gfx::MeshVerte
   return m;
 }
 
-void GlDevice::ApplyState(VertexKind kind) {
+// Depth, culling, fill and blending.
+void GlDevice::ApplyRasterStates(VertexKind kind) {
   const GlApi& gl = gl_;
   const gfx::DeviceState& s = State();
   auto rs = [&s](RenderState r) { return s.render[static_cast<int>(r)]; };
-  auto ts = [&s](TextureStageState t) { return s.stage0[static_cast<int>(t)]; };
-
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  gl.UseProgram(program_);
-
   // Depth: "Z off" turns off the test and the writes.
   if (rs(RenderState::ZEnable)) {
     gl.Enable(GL_DEPTH_TEST);
@@ -577,8 +573,14 @@ void GlDevice::ApplyState(VertexKind kind) {
   } else {
     gl.Disable(GL_BLEND);
   }
+}
 
-  // Texture stage 0.
+// Texture stage 0, the alpha test and the shading.
+void GlDevice::ApplyTextureStage() {
+  const GlApi& gl = gl_;
+  const gfx::DeviceState& s = State();
+  auto rs = [&s](RenderState r) { return s.render[static_cast<int>(r)]; };
+  auto ts = [&s](TextureStageState t) { return s.stage0[static_cast<int>(t)]; };
   auto* tex = dynamic_cast<GlTexture*>(s.texture0);
   gl.BindTexture(GL_TEXTURE_2D, tex ? tex->name : whiteTexture_);
   gl.SamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER,
@@ -599,21 +601,13 @@ void GlDevice::ApplyState(VertexKind kind) {
   gl.Uniform1i(u_->alphaFunc, static_cast<GLint>(rs(RenderState::AlphaFunc)));
   gl.Uniform1f(u_->alphaRef, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
   gl.Uniform1i(u_->flat, rs(RenderState::ShadeMode) == gfx::Shade::Flat ? 1 : 0);
+}
 
-  gl.Uniform1i(u_->preTransformed, kind == VertexKind::Screen ? 1 : 0);
-  if (kind == VertexKind::Screen) return;
-
-  const M4 worldView = Multiply(s.world, s.view);
-  const M4 wvp = Multiply(worldView, s.projection);
-  // Row-major rows of a row-vector matrix are the columns GL expects.
-  gl.UniformMatrix4fv(u_->worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-  const bool lit = rs(RenderState::Lighting) != 0;
-  gl.Uniform1i(u_->lighting, lit ? 1 : 0);
-  gl.Uniform1i(u_->hasColor, kind == VertexKind::World ? 1 : 0);
-  if (kind == VertexKind::Mesh) gl.VertexAttrib4f(1, 1, 1, 1, 1);
-  else gl.VertexAttrib4f(2, 0, 0, 0, 0);  // world vertices carry no normal
-  if (!lit) return;
-
+// The light and the material, in view space.
+void GlDevice::ApplyLighting(const gfx::Matrix4& worldView) {
+  const GlApi& gl = gl_;
+  const gfx::DeviceState& s = State();
+  auto rs = [&s](RenderState r) { return s.render[static_cast<int>(r)]; };
   float nm[9];
   NormalMatrix(worldView, nm);
   gl.UniformMatrix3fv(u_->normalMatrix, 1, GL_FALSE, nm);
@@ -636,6 +630,31 @@ void GlDevice::ApplyState(VertexKind kind) {
   const std::uint32_t amb = rs(RenderState::Ambient);
   gl.Uniform3f(u_->globalAmbient, ((amb >> 16) & 0xFF) / 255.0f, ((amb >> 8) & 0xFF) / 255.0f,
                (amb & 0xFF) / 255.0f);
+}
+
+void GlDevice::ApplyState(VertexKind kind) {
+  const GlApi& gl = gl_;
+  const gfx::DeviceState& s = State();
+  auto rs = [&s](RenderState r) { return s.render[static_cast<int>(r)]; };
+
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  gl.UseProgram(program_);
+  ApplyRasterStates(kind);
+  ApplyTextureStage();
+
+  gl.Uniform1i(u_->preTransformed, kind == VertexKind::Screen ? 1 : 0);
+  if (kind == VertexKind::Screen) return;
+
+  const M4 worldView = Multiply(s.world, s.view);
+  const M4 wvp = Multiply(worldView, s.projection);
+  // Row-major rows of a row-vector matrix are the columns GL expects.
+  gl.UniformMatrix4fv(u_->worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+  const bool lit = rs(RenderState::Lighting) != 0;
+  gl.Uniform1i(u_->lighting, lit ? 1 : 0);
+  gl.Uniform1i(u_->hasColor, kind == VertexKind::World ? 1 : 0);
+  if (kind == VertexKind::Mesh) gl.VertexAttrib4f(1, 1, 1, 1, 1);
+  else gl.VertexAttrib4f(2, 0, 0, 0, 0);  // world vertices carry no normal
+  if (lit) ApplyLighting(worldView);
 }
 
 void GlDevice::EnsureQuadIndices(int quadCount) {

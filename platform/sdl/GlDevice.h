@@ -81,6 +81,9 @@ class GlDevice final : public gfx::GraphicsDevice {
   enum class VertexKind { Screen, World, Mesh };
   // Applies the device state to GL and the program's uniforms.
   void ApplyState(VertexKind kind);
+  void ApplyRasterStates(VertexKind kind);
+  void ApplyTextureStage();
+  void ApplyLighting(const gfx::Matrix4& worldView);
   void EnsureQuadIndices(int quadCount);
   void StreamVertices(const void* data, std::size_t bytes);
 

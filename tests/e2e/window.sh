@@ -3,7 +3,8 @@
 # question is answered with the keyboard on SDL's own message box, the window
 # is checked (caption and an 800 x 600 client area, or the whole screen in
 # full-screen mode), and closing it asks for confirmation: "No" plays on,
-# "Yes" ends the game with exit code 0.
+# "Yes" ends the game with exit code 0. In an empty folder the game ends with
+# code 1 and names the reason in a box.
 #   window.sh <tessarin-grux> <build folder>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -87,3 +88,13 @@ pid=
 [ "$rc" -eq 0 ] || fail "exit code $rc after \"Yes\" (full screen run)"
 echo "full screen: ok"
 rm -rf "$shots/run/GameData"
+
+# --- an empty folder: the failed start-up names its reason in a box too,
+# for a player who started the game from a desktop and reads no terminal
+TG_TEST_MESSAGEBOX_ANSWERS=yes "$exe" >"$log" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || fail "exit code $rc in an empty folder, not 1"
+grep -q '^tessarin-grux: start-up failed: ' "$log" || fail "standard error does not name the failed start-up"
+grep -q '^tessarin-grux: test answer "ok" to box "Tessarin Grux": start-up failed: ' "$log" ||
+  fail "no box names the failed start-up"
+echo "empty folder: ok"

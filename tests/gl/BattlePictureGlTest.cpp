@@ -116,7 +116,7 @@ TEST_F(ExplosionGlTest, ATanksExplosionCoversMoreThanTheTank) {
   d.LightEnable(0, true);
   TextureManager::Init("GameData\\Texture\\", &d);
   MeshManager::Init("GameData\\XFile\\", "GameData\\Texture\\XFile\\", &d);
-  ASSERT_EQ(LoadExplosionMeshes("Bakuhatu1.x"), kOk);
+  LoadExplosionMeshes("Bakuhatu1.x");
   LoadBattleResources(nullptr);
   for (const char* model : {"Tank1.x", "Tank2.x", "Tank3.x"}) {
     SCOPED_TRACE(model);

@@ -72,7 +72,7 @@ TEST(AudioGainTest, HundredthsOfADecibelToGain) {
 
 class SoundEffectTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(se.Init(&audio), kOk); }
+  void SetUp() override { se.Init(&audio); }
   std::vector<std::string> Sounding() const {
     std::vector<std::string> files;
     for (const auto& p : audio.sounding) files.push_back(p.file);
@@ -106,7 +106,7 @@ TEST_F(SoundEffectTest, PrimaryReplacesPrimaryAndSecondariesOverlap) {
 
 TEST_F(SoundEffectTest, LoopFlagReachesThePlay) {
   ASSERT_EQ(se.Load("DirKey.wav", "ループ", 1, 0, 1), kOk);
-  se.Play("ループ");
+  IgnoreFailure(se.Play("ループ"), "an unknown sound plays as silence");
   ASSERT_EQ(audio.plays.size(), 1u);
   EXPECT_TRUE(audio.plays[0].loop);
 }
@@ -125,12 +125,12 @@ TEST_F(SoundEffectTest, AliasHeldByAnotherFileFailsAndKeepsNothing) {
   EXPECT_EQ(se.Load("Hit.wav", "ミサイル", 1, 0, 0), kFail);
   EXPECT_EQ(audio.loadCalls, 1);
   EXPECT_EQ(audio.loaded.size(), 1u);
-  se.Play("ミサイル");
+  IgnoreFailure(se.Play("ミサイル"), "an unknown sound plays as silence");
   ASSERT_EQ(audio.plays.size(), 1u);
   EXPECT_EQ(audio.plays[0].file, "MissileEx.wav");  // the alias keeps its first sound
   // The refused file was never taken, so another alias may still have it.
   EXPECT_EQ(se.Load("Hit.wav", "ヒット", 0, 0, 0), kOk);
-  se.ReleaseAll();
+  IgnoreFailure(se.ReleaseAll(), "nothing is held before Init");
   EXPECT_TRUE(audio.loaded.empty());  // every loaded sound was freed
   EXPECT_EQ(audio.freeCalls, 2);
 }
@@ -176,10 +176,10 @@ TEST_F(SoundEffectTest, EveryUnusableFileIsSaidOnceWithItsReason) {
 }
 
 TEST_F(SoundEffectTest, ReleaseAllStopsAndForgetsEverything) {
-  se.Load("Explosion.wav", "爆発", 1, 0, 1);
-  se.Load("Hit.wav", "ヒット", 0, 0, 0);
-  se.Play("爆発");
-  se.Play("ヒット");
+  IgnoreFailure(se.Load("Explosion.wav", "爆発", 1, 0, 1), "the test looks at what is played");
+  IgnoreFailure(se.Load("Hit.wav", "ヒット", 0, 0, 0), "the test looks at what is played");
+  IgnoreFailure(se.Play("爆発"), "an unknown sound plays as silence");
+  IgnoreFailure(se.Play("ヒット"), "an unknown sound plays as silence");
   EXPECT_EQ(se.ReleaseAll(), kOk);
   EXPECT_EQ(audio.CountPlayingSounds(), 0);
   EXPECT_TRUE(audio.loaded.empty());
@@ -193,10 +193,10 @@ TEST_F(SoundEffectTest, ReleaseAllStopsAndForgetsEverything) {
 
 TEST_F(SoundEffectTest, InitKeepsRegistrationsAndOpensFreshPaths) {
   // Scene change: release, the battle's shared sounds registered, then Init.
-  se.ReleaseAll();
+  IgnoreFailure(se.ReleaseAll(), "nothing is held before Init");
   ASSERT_EQ(se.Load("Explosion.wav", "爆発", 1, 0, 0), kOk);
   audio.pathVolume[1] = audio.pathVolume[2] = -777;
-  ASSERT_EQ(se.Init(&audio), kOk);
+  se.Init(&audio);
   EXPECT_TRUE(se.IsRegistered("爆発"));
   EXPECT_EQ(se.Play("爆発"), kOk);
   EXPECT_EQ(audio.CountPlayingSounds(), 1);
@@ -235,7 +235,7 @@ TEST_F(SoundEffectTest, VolumesAreClampedStoredAndApplied) {
 }
 
 TEST_F(SoundEffectTest, PathVolumesFailWhileThePathsAreClosed) {
-  se.ReleaseAll();
+  IgnoreFailure(se.ReleaseAll(), "nothing is held before Init");
   const int sets = audio.pathSets;
   EXPECT_EQ(se.SetPathVolumes(-300), kFail);
   EXPECT_EQ(se.SetPath2Volume(-300), kFail);
@@ -245,7 +245,7 @@ TEST_F(SoundEffectTest, PathVolumesFailWhileThePathsAreClosed) {
 TEST(SoundEffectSilentTest, WithoutAudioTheRegistrationsStillHold) {
   AudioFolder folder;
   SoundEffectManager se;
-  ASSERT_EQ(se.Init(nullptr), kOk);
+  se.Init(nullptr);
   EXPECT_EQ(se.Load("Hit.wav", "ヒット", 0, 0, 0), kOk);
   EXPECT_EQ(se.Load("Hit.wav", "別名", 0, 0, 0), kFail);
   EXPECT_EQ(se.Load("Nothing.wav", "無い", 0, 0, 0), kFail);
@@ -257,7 +257,7 @@ TEST(SoundEffectSilentTest, WithoutAudioTheRegistrationsStillHold) {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MusicPlayer::InitGraph(&audio, &host);
+    IgnoreFailure(MusicPlayer::InitGraph(&audio, &host), "without audio the game plays silently");
     player.SetFolder("GameData\\Music\\MIDI\\");
   }
   void TearDown() override { MusicPlayer::ReleaseGraph(); }
@@ -271,7 +271,8 @@ class MusicTest : public ::testing::Test {
       if (op.rfind("play:", 0) == 0) {
         r = player.Play(op.substr(5));
       } else if (op == "stop") {
-        r = player.Stop();
+        player.Stop();
+        r = kOk;
       } else if (op == "ended" || op == "end") {
         clock.Advance(90000);  // a piece of a minute and a half
         audio.EndPiece();
@@ -361,7 +362,7 @@ TEST_F(MusicTest, APieceThatEndsAtOnceIsNotRestartedInALoop) {
     player.Stop();
     audio.musicStarts.clear();
     testing::internal::CaptureStderr();
-    player.Play("Title.mid");
+    IgnoreFailure(player.Play("Title.mid"), "the test looks at what is played");
     std::uint64_t playing = 0;
     for (int ms = 0; ms < 5000; ++ms) {
       clock.Advance(1);
@@ -370,7 +371,7 @@ TEST_F(MusicTest, APieceThatEndsAtOnceIsNotRestartedInALoop) {
         audio.EndPiece();
         playing = 0;
       }
-      Run({"handle"});
+      IgnoreFailure(Run({"handle"}), "the test looks at what is played");
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(audio.musicStarts.size(), c.starts);
@@ -378,18 +379,18 @@ TEST_F(MusicTest, APieceThatEndsAtOnceIsNotRestartedInALoop) {
     EXPECT_EQ(said.find("Title.mid: ends ") != std::string::npos, refused) << said;
     EXPECT_EQ(said.find("not played again"), said.rfind("not played again")) << said;  // once
     // It stays the current piece: asking for it again does not restart it.
-    Run({"play:Title.mid"});
+    IgnoreFailure(Run({"play:Title.mid"}), "the test looks at what is played");
     EXPECT_EQ(audio.musicStarts.size(), c.starts);
   }
   // Another piece, or the same after a stop, is tried again.
-  Run({"play:Town.mid"});
+  IgnoreFailure(Run({"play:Town.mid"}), "the test looks at what is played");
   EXPECT_EQ(audio.musicFile, "Town.mid");
 }
 
 TEST_F(MusicTest, AFileThatCannotBePlayedIsNamed) {
   audio.undecodable = {"Bad.mid"};
   testing::internal::CaptureStderr();
-  Run({"play:Bad.mid", "play:Bad.mid"});
+  IgnoreFailure(Run({"play:Bad.mid", "play:Bad.mid"}), "the test looks at what is played");
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("GameData\\Music\\MIDI\\Bad.mid: cannot be played"), std::string::npos) << said;
   EXPECT_EQ(said.find("cannot be played"), said.rfind("cannot be played")) << said;
@@ -413,9 +414,9 @@ TEST_F(MusicTest, EveryUnusableFileIsSaidOnceWithItsReason) {
     SCOPED_TRACE(c.kind);
     const std::string name = std::string("Bad-") + (c.kind[0] == 't' ? "large" : c.kind) + ".mid";
     folder.PutUnusable("GameData/Music/MIDI/" + name, c.kind, platform::kMaxMidiBytes);
-    Run({"stop", "play:Title.mid"});
+    IgnoreFailure(Run({"stop", "play:Title.mid"}), "the test looks at what is played");
     testing::internal::CaptureStderr();
-    Run({"play:" + name, "play:" + name});
+    IgnoreFailure(Run({"play:" + name, "play:" + name}), "the test looks at what is said");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "tessarin-grux: GameData\\Music\\MIDI\\" + name + ": " + c.said + "\n");
     EXPECT_EQ(audio.musicFile, c.sounding);
@@ -433,21 +434,21 @@ TEST_F(MusicTest, VolumeIsClampedAndApplied) {
       {-500, false, -10001, -10000},
   };
   for (const Case& c : cases) {
-    player.SetVolume(c.start);
+    IgnoreFailure(player.SetVolume(c.start), "without music there is no volume");
     EXPECT_EQ(c.add ? player.AddVolume(c.value) : player.SetVolume(c.value), kOk);
     EXPECT_EQ(player.GetVolume(), c.stored);
     EXPECT_EQ(audio.musicVolume, c.stored);
   }
   // A new piece starts at the stored volume.
-  player.SetVolume(-1200);
+  IgnoreFailure(player.SetVolume(-1200), "without music there is no volume");
   audio.musicVolume = 0;
-  player.Play("Title.mid");
+  IgnoreFailure(player.Play("Title.mid"), "the test looks at what is played");
   EXPECT_EQ(audio.musicVolume, -1200);
 }
 
 TEST(MusicSilentTest, WithoutAudioNothingFails) {
   AudioFolder folder;
-  MusicPlayer::InitGraph(nullptr, nullptr);
+  IgnoreFailure(MusicPlayer::InitGraph(nullptr, nullptr), "without audio the game plays silently");
   MusicPlayer player;
   player.SetFolder("GameData\\Music\\MIDI\\");
   EXPECT_EQ(player.Play("Title.mid"), kOk);
@@ -455,14 +456,14 @@ TEST(MusicSilentTest, WithoutAudioNothingFails) {
   EXPECT_EQ(player.Play("Missing.mid"), MusicPlayer::kFileMissing);
   EXPECT_EQ(player.SetVolume(-800), kOk);
   player.HandleGraphEvents();
-  EXPECT_EQ(player.Stop(), kOk);
+  player.Stop();
   MusicPlayer::ReleaseGraph();
 }
 
 TEST(FadeMusicVolumeTest, OneStepPerCall) {
   headless::HeadlessHost host;
   HeadlessAudio audio;
-  MusicPlayer::InitGraph(&audio, &host);
+  IgnoreFailure(MusicPlayer::InitGraph(&audio, &host), "without audio the game plays silently");
   App app(host, &audio);
   app.musicPlayer = std::make_unique<MusicPlayer>();
   struct Case { int from, target, fadeIn, step, ones; };
@@ -474,7 +475,7 @@ TEST(FadeMusicVolumeTest, OneStepPerCall) {
       {-9990, -10000, 0, 50, 1},  // clamped at silence
   };
   for (const Case& c : cases) {
-    app.musicPlayer->SetVolume(c.from);
+    IgnoreFailure(app.musicPlayer->SetVolume(c.from), "without music there is no volume");
     int ones = 0;
     while (app.FadeMusicVolume(c.target, c.fadeIn, c.step) == 1 && ones < 1000) ++ones;
     EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
@@ -506,11 +507,12 @@ TEST(AppAudioTest, SceneHooksAndTheMusicMessage) {
     // A scene change: what is registered between the release and the load
     // (the battle's shared sounds) survives the load.
     ASSERT_EQ(app.soundEffects->Load("Hit.wav", "打撃", 0, 0, 0), kOk);
-    app.ReleaseSceneResources();
+    IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
     EXPECT_FALSE(app.soundEffects->IsRegistered("打撃"));
     ASSERT_EQ(app.soundEffects->Load("Explosion.wav", "爆発", 1, 0, 0), kOk);
-    app.musicPlayer->SetVolume(0);
-    app.LoadSceneResources();
+    IgnoreFailure(app.musicPlayer->SetVolume(0), "without music there is no volume");
+    IgnoreFailure(app.LoadSceneResources(), "a scene change goes on whatever a scene gives back");
     EXPECT_TRUE(app.soundEffects->IsRegistered("爆発"));
     EXPECT_EQ(app.musicPlayer->GetVolume(), -500);
 

@@ -54,7 +54,7 @@ TEST(BattleHooksTest, TheAppLoadsAndFreesTheBattlesSharedResources) {
   EXPECT_EQ(ExplosionMesh(1), before);
   EXPECT_NE(ExplosionMesh(1)->mesh, nullptr);
 
-  app.ReleaseSceneResources();
+  IgnoreFailure(app.ReleaseSceneResources(), "a scene change goes on whatever a scene gives back");
   expectSceneResources(false);
   app.ShutdownApp();
   EXPECT_EQ(ExplosionMeshCount(), 0);

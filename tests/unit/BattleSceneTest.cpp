@@ -117,7 +117,8 @@ class BattleSceneTest : public ::testing::Test {
     folder.Put("GameData/Music/MIDI/Battle1.mid", content::MidiBytes({&track}));
   }
   void TearDown() override {
-    if (started) A().ReleaseSceneResources();
+    if (started) IgnoreFailure(A().ReleaseSceneResources(),
+        "tearing down goes on whatever the scene gives back");
     SetCipherTraceStream(stdout);
   }
 
@@ -204,7 +205,8 @@ class BattleSceneTest : public ::testing::Test {
   int stepMs = 33;  // the clock's advance per step
   // A fresh game for the next case of a table.
   void Restart() {
-    if (started) A().ReleaseSceneResources();
+    if (started) IgnoreFailure(A().ReleaseSceneResources(),
+        "tearing down goes on whatever the scene gives back");
     started = false;
     stepMs = 33;
     app_.reset();

@@ -96,7 +96,7 @@ class BattleTest : public ::testing::Test {
   }
   ~BattleTest() override {
     ReleaseBattleResources();
-    sounds.ReleaseAll();
+    IgnoreFailure(sounds.ReleaseAll(), "nothing is held before Init");
     MeshManager::ReleaseAll();
     FreeExplosionMeshes();
     TextureManager::ReleaseAll();

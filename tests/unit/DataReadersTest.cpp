@@ -1156,7 +1156,7 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
   app.money = 4321;
   app.liveGame.saveTime = std::tm{};
   const std::time_t before = std::time(nullptr);
-  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 1);
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[1]), kOk);
   const std::time_t after = std::time(nullptr);
   // The stamp is the local time of the write.
   std::tm stamped = app.liveGame.saveTime;
@@ -1172,7 +1172,7 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
     const std::tm before = app.liveGame.saveTime;
     platform::SetWriteFaultInjector([step](const char* s) { return std::string(s) == step; });
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0) << step;
+    EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), kFail) << step;
     // The message says why, as the system gave it.
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "SaveData1.Dat: the game could not be saved: " + std::string(std::strerror(ENOSPC))),
@@ -1198,7 +1198,7 @@ TEST_F(AppDataTest, SavingIsAtomicAndReportsFailure) {
 }
 
 // The small stage as the battle load reads it, for the first slot's sortie tank.
-int LoadSmallStage(App& app) {
+App::StageLoad LoadSmallStage(App& app) {
   app.liveGame = app.gameSlots[0];
   EXPECT_EQ(app.FindSortieTank(), kOk);
   return app.LoadStage("GameData\\Stage\\北港2.stg");
@@ -1223,19 +1223,19 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
   const Case cases[] = {
       {"a map-item master whose opening comment never closes",
        [&] { WriteFile("GameData\\Data\\MapItemDataMaster.Dat", {"/*", "地図", "*X/", "／／", "タブストップ番号", "1", "／／"}); },
-       [](App& app) { EXPECT_EQ(app.LoadMapItems(), 1); },
+       [](App& app) { EXPECT_EQ(app.LoadMapItems(), kOk); },
        {"MapItemDataMaster.Dat: the comment \"/*\" at token 1 is never closed: the 7 tokens from there on are read as a comment",
         "MapItemDataMaster.Dat: holds no place"}},
       {"an empty combination master", [&] { WriteFile("GameData\\Data\\CombinationPartsMaster.Dat", {}); },
-       [](App& app) { EXPECT_EQ(app.LoadCombinationMaster(), 1); },
+       [](App& app) { EXPECT_EQ(app.LoadCombinationMaster(), kOk); },
        {"CombinationPartsMaster.Dat: holds no entry: no tank can be assembled"}},
       {"a portrait master of random words",
        [&] { PutFile("GameData/Data/MsgBoxCharaTexMasterE.Dat", randomWords); },
-       [](App& app) { app.LoadPortraitMaster(); },
+       [](App& app) { IgnoreFailure(app.LoadPortraitMaster(), "only the message is looked at"); },
        {"portraits are not there either (none is: is the file damaged?)"}},
       {"a save slot past the size limit",
        [&] { PutFile("GameData/Save/SaveData1E.Dat", std::string(TokenFile::kMaxFileBytes + 1, 'a')); },
-       [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), 1); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
+       [](App& app) { EXPECT_EQ(app.LoadSaveSlots(), kOk); EXPECT_EQ(app.gameSlots[1].holdsGame, 0); },
        {"SaveData1.Dat: is larger than 8388608 bytes (8388609); no file of the game is that large"}},
       {"a parts master whose 耐久値 outgrows the garage's row",
        [&] {
@@ -1243,11 +1243,11 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
          *(std::find(t.begin(), t.end(), "耐久値") + 1) = "2000000000";
          WriteFile("GameData\\Data\\PartsMaster.Dat", t);
        },
-       [](App& app) { EXPECT_EQ(app.LoadPartsMaster(), 1); },
+       [](App& app) { EXPECT_EQ(app.LoadPartsMaster(), kOk); },
        {"PartsMaster.Dat: the 耐久値 of 甲 is 2000000000 at level 1, more than the 20 stars the garage shows; "
         "every value above 20 is read as 20"}},
       {"a stage with a second enemy of one pilot name", [&] { WriteFile("GameData\\Stage\\北港2.stg", SmallStage()); },
-       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), App::StageLoad::Loaded); },
        {"北港2.stg: token 57: a second enemy with 操縦者名 R is dropped; the first one is kept"}},
       {"a stage with more enemies than a battle fights at full speed",
        [&] {
@@ -1258,7 +1258,7 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
          t.insert(std::find(t.begin(), t.end(), "／／敵情報終わり"), more.begin(), more.end());
          WriteFile("GameData\\Stage\\北港2.stg", t);
        },
-       [](App& app) { EXPECT_EQ(LoadSmallStage(app), kFail); },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), App::StageLoad::Unusable); },
        {"北港2.stg: token 440: the stage holds more than 64 enemies, more than a battle fights at full speed"}},
       {"a pilot name that would drive the terminal",
        [&] {
@@ -1266,7 +1266,7 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
          std::replace(t.begin(), t.end(), std::string("R"), std::string("\x1B[31mソ"));
          WriteFile("GameData\\Stage\\北港2.stg", t);
        },
-       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), App::StageLoad::Loaded); },
        {"a second enemy with 操縦者名 \\x1B[31mソ is dropped"}},
       {"a stage of a thousand words where numbers belong",
        [&] {
@@ -1276,7 +1276,7 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
          t.insert(std::find(t.begin(), t.end(), "／／プレイヤー初期設定終わり"), words.begin(), words.end());
          WriteFile("GameData\\Stage\\北港2.stg", t);
        },
-       [](App& app) { EXPECT_EQ(LoadSmallStage(app), 1); },
+       [](App& app) { EXPECT_EQ(LoadSmallStage(app), App::StageLoad::Loaded); },
        {"北港2.stg: and 3970 more such notes, left unsaid"}},
       {"a save the reader would refuse",
        [&] { WriteFile("GameData\\Save\\SaveData1.Dat", SmallSave()); },
@@ -1284,7 +1284,7 @@ TEST_F(AppDataTest, DamagedFilesAreNamedOnStandardError) {
          const std::string old = FileBytes("GameData/Save/SaveData1E.Dat");
          app.liveGame = app.gameSlots[0];
          app.liveGame.stages[std::string(TokenFile::kMaxFileBytes, 'x')] = StageProgress{1, 1, 0};
-         EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), 0);
+         EXPECT_EQ(app.WriteSaveData(app.saveFilePaths[1]), kFail);
          EXPECT_EQ(FileBytes("GameData/Save/SaveData1E.Dat"), old);
        },
        {"SaveData1.Dat: the game could not be saved: it would be ",
@@ -1316,8 +1316,7 @@ TEST_F(AppDataTest, SmallFilesClaimingHugeCountsAreRefusedWithinASmallBudget) {
     const char* what;
     TokenList tokens;
     const char* path;
-    std::function<int(App&)> read;
-    int result;
+    std::function<bool(App&)> refused;
     const char* said;
   };
   const TokenList part = {"／／パーツ情報", "／／", "大分類", "ボディ", "パーツ名", "甲", "カスタマイズ上限", "2000000000"};
@@ -1332,13 +1331,13 @@ TEST_F(AppDataTest, SmallFilesClaimingHugeCountsAreRefusedWithinASmallBudget) {
                  {"／／", "操縦者名", "E" + std::to_string(i), "タンクタイプ", "Hornet2", "／／"});
   const Case cases[] = {
       {"a level count of two thousand million", master({"耐久値", "5", "価格", "1", "／／", "／／パーツ情報終わり"}),
-       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return Failed(app.LoadPartsMaster()); },
        "PartsMaster.Dat: token 10: 耐久値 needs 2000000000 values, one per level up to カスタマイズ上限 2000000000"},
       {"as many prices", master({"カスタマイズ価格", "5", "／／", "／／パーツ情報終わり"}),
-       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return app.LoadPartsMaster(); }, 0,
+       "GameData\\Data\\PartsMaster.Dat", [](App& app) { return Failed(app.LoadPartsMaster()); },
        "カスタマイズ価格 needs 1999999999 prices"},
       {"a stage of more enemies than a battle fights at full speed", crowd, "GameData\\Stage\\北港2.stg",
-       [](App& app) { return LoadSmallStage(app); }, kFail, "the stage holds more than 64 enemies"},
+       [](App& app) { return LoadSmallStage(app) == App::StageLoad::Unusable; }, "the stage holds more than 64 enemies"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1352,7 +1351,7 @@ TEST_F(AppDataTest, SmallFilesClaimingHugeCountsAreRefusedWithinASmallBudget) {
     std::size_t asked = 0;
     {
       AllocationCounter counter;
-      EXPECT_EQ(c.read(app), c.result);
+      EXPECT_TRUE(c.refused(app));
       asked = counter.Bytes();
     }
     const std::string said = platform::Utf8ToCp932(testing::internal::GetCapturedStderr());
@@ -1390,7 +1389,7 @@ TEST_F(AppDataTest, StaleTemporaryFilesOfTheSlotsAreRemoved) {
   PutFile("GameData/Save/SaveData1E.Dat.tmp" + gone, "cut short");
   PutFile("GameData/Save/SaveData2E.Dat.tmp" + gone, "cut short");
   app.liveGame = app.gameSlots[0];
-  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), 1);
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), kOk);
   EXPECT_FALSE(std::filesystem::exists(root / "GameData/Save" / ("SaveData2E.Dat.tmp" + gone)));
   EXPECT_TRUE(std::filesystem::exists(root / "GameData/Save" / ("SaveData1E.Dat.tmp" + gone)));
 }
@@ -1402,22 +1401,22 @@ TEST_F(AppDataTest, LoadStageRecordsProgressAndModels) {
   app.liveGame = app.gameSlots[0];
   ASSERT_EQ(app.FindSortieTank(), kOk);
   WriteFile("GameData\\Stage\\北港2.stg", SmallStage());
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港2.stg"), 1);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港2.stg"), App::StageLoad::Loaded);
   EXPECT_EQ(app.liveGame.sortieTank->modelName, "Tank1.x");
   EXPECT_EQ(app.stage.enemies.at("R")->modelName, "Tank2.x");
   EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 2);
   EXPECT_EQ(app.openingSeen, 1);
   EXPECT_EQ(app.eventScript, "Event1.txt");
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港9.stg"), 0);
-  EXPECT_EQ(app.LoadStage("GameData\\..\\北港2.stg"), 0);  // refused path
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港9.stg"), App::StageLoad::Missing);
+  EXPECT_EQ(app.LoadStage("GameData\\..\\北港2.stg"), App::StageLoad::Missing);  // refused path
   // "H" has no combination entry: a failure, what was read stays.
   TokenList t = SmallStage("北港", "3");
   *std::find(t.begin(), t.end(), "9") = "1";
   WriteFile("GameData\\Stage\\北港3.stg", t);
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港3.stg"), kFail);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港3.stg"), App::StageLoad::Unusable);
   EXPECT_EQ(app.liveGame.stages["北港"].startedStage, 3);
   PutFile("GameData/Stage/北港4E.stg", "garbage");
-  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港4.stg"), kFail);
+  EXPECT_EQ(app.LoadStage("GameData\\Stage\\北港4.stg"), App::StageLoad::Unusable);
 }
 
 // Every proper prefix of every demo data file fails cleanly (or, for the
@@ -1506,7 +1505,7 @@ TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
   EXPECT_EQ(app.gameSlots[0].holdsGame, 1);
   for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(app.gameSlots[slot].holdsGame, 0) << slot;
   EXPECT_GE(app.messageWindow->Pictures().size(), 3u);
-  ASSERT_EQ(app.LoadMapItems(), 1);
+  ASSERT_EQ(app.LoadMapItems(), kOk);
   EXPECT_GE(app.mapItems.size(), 3u);
   size_t notForSale = 0;
   for (auto& [price, part] : app.masterWeaponsByPrice) notForSale += part->notForSale;
@@ -1519,7 +1518,7 @@ TEST(DemoCampaignTest, StartsAndEveryStageLoads) {
     for (int n = 1; n <= item.maxStages; ++n) {
       const std::string path = "GameData\\Stage\\" + item.name + std::to_string(n) + ".stg";
       app.stage.Clear();
-      EXPECT_EQ(app.LoadStage(path), 1) << platform::Cp932ToUtf8(path);
+      EXPECT_EQ(app.LoadStage(path), App::StageLoad::Loaded) << platform::Cp932ToUtf8(path);
       EXPECT_FALSE(app.stage.enemies.empty());
       words.insert(app.stage.nextCycle);
     }

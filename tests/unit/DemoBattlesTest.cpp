@@ -122,7 +122,8 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
     host.AttachClock(&clock);
   }
   void TearDown() override {
-    if (started) app->ReleaseSceneResources();
+    if (started) IgnoreFailure(app->ReleaseSceneResources(),
+        "tearing down goes on whatever the scene gives back");
     SetCipherTraceStream(stdout);
   }
   void Enter(const DemoStage& stage) {
@@ -248,7 +249,8 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     host.AttachClock(&clock);
   }
   void TearDown() override {
-    if (app) app->ReleaseSceneResources();
+    if (app) IgnoreFailure(app->ReleaseSceneResources(),
+        "tearing down goes on whatever the scene gives back");
     SetCipherTraceStream(stdout);
   }
 
@@ -258,7 +260,7 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     std::vector<std::string> files;
     app = std::make_unique<App>(host, nullptr);
     EXPECT_EQ(app->Create(), kOk);
-    EXPECT_EQ(app->LoadMapItems(), 1);
+    EXPECT_EQ(app->LoadMapItems(), kOk);
     app->liveGame = app->gameSlots[0];
     app->money = app->gameSlots[0].money;
     for (const auto& [tab, item] : app->mapItems) {

@@ -62,14 +62,15 @@ class DemoStagesTest : public ::testing::Test {
     host.AttachClock(&clock);
   }
   void TearDown() override {
-    if (started) app->ReleaseSceneResources();
+    if (started) IgnoreFailure(app->ReleaseSceneResources(),
+        "tearing down goes on whatever the scene gives back");
     SetCipherTraceStream(stdout);
   }
 
   void ForEachStage(const std::function<void(App&, const std::string&)>& check) {
     ASSERT_EQ(app->Create(), kOk) << app->FailedStep();
     started = true;
-    ASSERT_EQ(app->LoadMapItems(), 1);
+    ASSERT_EQ(app->LoadMapItems(), kOk);
     const auto places = app->mapItems;
     int stages = 0;
     for (const auto& [tab, item] : places) {

@@ -100,7 +100,8 @@ class DemoTextsTest : public ::testing::Test {
     started = true;
   }
   void TearDown() override {
-    if (started) app.ReleaseSceneResources();
+    if (started) IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
     SetCipherTraceStream(stdout);
   }
   // Plays a script to its end as a reader would: each page typed out, then

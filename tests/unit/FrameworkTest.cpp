@@ -25,7 +25,7 @@ class LoggingFramework : public AppFramework {
   Result StepFrame() override { return Log("step"); }
   Result DrawScene() override { return Log("draw"); }
   Result ReleaseSceneResources() override { return Log("release"); }
-  Result ShutdownApp() override { return Log("shutdown"); }
+  void ShutdownApp() override { IgnoreFailure(Log("shutdown"), "shutting down cannot fail"); }
 
   Result Log(const std::string& hook) {
     log.push_back(hook);
@@ -107,14 +107,14 @@ TEST_F(FrameworkTest, StepIsDue33msAfterThePreviousStepEnded) {
   ASSERT_EQ(app.Create(), kOk);
   app.log.clear();
   clock.Advance(33);
-  app.RenderFrame();
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 1);
   clock.Advance(32);
-  app.RenderFrame();  // 32 ms: not yet, but the frame is drawn again
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");  // 32 ms: not yet, but the frame is drawn again
   EXPECT_EQ(app.Count("step"), 1);
   EXPECT_EQ(app.Count("draw"), 2);
   clock.Advance(1);
-  app.RenderFrame();
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 2);
 }
 
@@ -125,16 +125,16 @@ TEST_F(FrameworkTest, AStepThatCostsTimeDelaysTheNextByItsCost) {
   ASSERT_EQ(app.Create(), kOk);
   app.log.clear();
   clock.Advance(33);
-  app.RenderFrame();  // steps; the clock is now 20 ms later
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");  // steps; the clock is now 20 ms later
   ASSERT_EQ(app.Count("step"), 1);
   clock.Advance(13);  // 33 ms after the step began
-  app.RenderFrame();
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 1);
   clock.Advance(19);
-  app.RenderFrame();
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 1);
   clock.Advance(1);  // 33 ms after it ended
-  app.RenderFrame();
+  IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 2);
 }
 
@@ -197,7 +197,7 @@ TEST_F(FrameworkTest, ALongStallGivesOneStepNotABurst) {
   ASSERT_EQ(app.Create(), kOk);
   app.log.clear();
   clock.Advance(5000);
-  for (int i = 0; i < 5; ++i) app.RenderFrame();
+  for (int i = 0; i < 5; ++i) IgnoreFailure(app.RenderFrame(), "the test looks at the picture");
   EXPECT_EQ(app.Count("step"), 1);
   EXPECT_EQ(app.Count("draw"), 5);
 }

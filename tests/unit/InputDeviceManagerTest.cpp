@@ -239,7 +239,7 @@ TEST_F(InputTest, AHundredEventsPerDevicePerStep) {
 
 TEST_F(InputTest, WithoutCreateOrHostPollDoesNothing) {
   state[7] = 1;
-  EXPECT_EQ(manager.Poll(state, 1), kOk);
+  manager.Poll(state, 1);
   EXPECT_EQ(state[7], 1);
   EXPECT_EQ(manager.ConfigureDevices(), kFail);
 }

@@ -114,8 +114,8 @@ void ExpectVec(const gfx::Vec3& v, float x, float y, float z, float tolerance = 
 
 TEST_F(MeshTest, SetMeshLoadsOnceAndTakesTheBox) {
   MeshObject a, b;
-  ASSERT_EQ(a.SetMesh("Panels.x"), kOk);
-  ASSERT_EQ(b.SetMesh("Panels.x"), kOk);
+  a.SetMesh("Panels.x");
+  b.SetMesh("Panels.x");
   ASSERT_NE(a.resource, nullptr);
   EXPECT_EQ(a.resource, b.resource);
   EXPECT_EQ(a.resource, MeshManager::Find("Panels.x"));
@@ -269,7 +269,7 @@ TEST_F(MeshTest, RayHitsFromBothFacesInDirectionUnits) {
 
 TEST_F(MeshTest, AMeshThatFailsToLoadIsTriedOnceAndDrawsNothing) {
   MeshObject a, b;
-  EXPECT_EQ(a.SetMesh("Late.x"), kOk);
+  a.SetMesh("Late.x");
   ASSERT_NE(a.resource, nullptr);
   EXPECT_EQ(a.resource->mesh, nullptr);
   // The file turning up later in the same scene is not looked at again.
@@ -283,8 +283,8 @@ TEST_F(MeshTest, AMeshThatFailsToLoadIsTriedOnceAndDrawsNothing) {
   EXPECT_FALSE(IntersectMesh(b.GetD3DXMesh(), {0, 0, 0}, {0, 0, 1}, hits));
   EXPECT_TRUE(hits.empty());
   device.ResetLog();
-  EXPECT_EQ(a.Render(), kOk);
-  EXPECT_EQ(b.Render(), kOk);
+  a.Render();
+  b.Render();
   EXPECT_TRUE(device.draws.empty());
   EXPECT_TRUE(Failed(MeshManager::LoadXFile(a.resource, "Missing.x")));
 
@@ -330,11 +330,11 @@ TEST_F(MeshTest, AModelThatFailsSaysWhyOncePerLoad) {
 
 TEST_F(MeshTest, PreloadFillsTheTable) {
   EXPECT_EQ(MeshManager::Find("Panels.x"), nullptr);
-  EXPECT_EQ(MeshManager::Preload("Panels.x"), kOk);
+  MeshManager::Preload("Panels.x");
   MeshResource* r = MeshManager::Find("Panels.x");
   ASSERT_NE(r, nullptr);
   EXPECT_NE(r->mesh, nullptr);
-  EXPECT_EQ(MeshManager::Preload("Panels.x"), kOk);
+  MeshManager::Preload("Panels.x");
   EXPECT_EQ(MeshManager::Find("Panels.x"), r);
   // Names compare byte by byte.
   EXPECT_EQ(MeshManager::Find("panels.x"), nullptr);
@@ -403,7 +403,8 @@ TEST_F(MeshTest, SetResourceDrawsAnotherResourceKeepingNameAndBox) {
   MeshResource own;
   MeshManager::LoadResource(&own, "Panels.x");
   ASSERT_NE(own.mesh, nullptr);
-  MeshManager::CloneScaledMesh(own.mesh, MeshManager::Find("Panels.x")->mesh.get(), 0.5f);
+  IgnoreFailure(MeshManager::CloneScaledMesh(own.mesh, MeshManager::Find("Panels.x")->mesh.get(), 0.5f),
+      "without a source mesh there is nothing to scale");
   o.SetResource(&own);
   EXPECT_EQ(o.meshName, "Panels.x");
   ExpectVec(o.boxMax, 1, 1, 6);

@@ -88,7 +88,7 @@ TEST_F(SaveMenuTest, ListsTheSlotsWithTheirDatesAndSavesIntoOne) {
 
   // Read back as the title would after a restart.
   const GameRecord saved = app.gameSlots[2];
-  ASSERT_EQ(app.LoadSaveSlots(), 1);
+  ASSERT_EQ(app.LoadSaveSlots(), kOk);
   EXPECT_EQ(app.gameSlots[2].holdsGame, 1);
   EXPECT_EQ(app.gameSlots[2].money, 4321);
   EXPECT_EQ(app.gameSlots[2].saveTime.tm_min, saved.saveTime.tm_min);
@@ -165,7 +165,7 @@ TEST_F(SaveMenuTest, AFailedSaveKeepsTheOldFileAndCopy) {
   // Slot 2's older save on disk.
   const int liveMoney = app.money;
   app.money = 50;
-  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), 1);
+  ASSERT_EQ(app.WriteSaveData(app.saveFilePaths[2]), kOk);
   app.money = liveMoney;
   const std::string old = SlotFile(2);
   ASSERT_FALSE(old.empty());

@@ -15,7 +15,8 @@ class PlayedSceneTest : public ::testing::Test {
  protected:
   void SetUp() override { host.AttachClock(&clock); }
   void TearDown() override {
-    if (started) app.ReleaseSceneResources();
+    if (started) IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
   }
   void Start() {
     ASSERT_EQ(app.Create(), kOk);

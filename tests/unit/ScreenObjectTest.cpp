@@ -92,7 +92,7 @@ TEST_F(ScreenObjectTest, SpriteDrawsItsQuadAndResetsTheStates) {
   // Whatever the device had before, the draw sets what it needs.
   device.SetTextureStageState(TextureStageState::MinFilter, gfx::Filter::Point);
   device.SetRenderState(RenderState::ZEnable, 0);
-  ASSERT_EQ(s.Render(), kOk);
+  s.Render();
   ASSERT_EQ(device.draws.size(), 1u);
   const DrawCall& d = device.draws[0];
   EXPECT_EQ(d.kind, DrawCall::Kind::ScreenQuads);
@@ -182,7 +182,7 @@ TEST_F(ScreenObjectTest, AnimateAdvancesOnlyPastTheInterval) {
   EXPECT_EQ(shown, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 0, 0.25f}));
   a.frames.clear();
   clock.Advance(1000);
-  EXPECT_EQ(a.Animate(), kOk);
+  a.Animate();
 }
 
 TEST_F(ScreenObjectTest, Quad3DFollowsTheInverseViewUnlessDepthTested) {

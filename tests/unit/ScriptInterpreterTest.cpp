@@ -112,7 +112,7 @@ TEST_F(ScriptInterpreterTest, AHiddenSpeakerWithoutAnEntryKeepsThePortrait) {
   window.RegisterPicture("カイト", "FaceKaito1.tga");
   window.RunTokens({"カイト：", "一", "＊だれか：", "二"}, 0);
   EXPECT_EQ(Layer(Part::kPortrait).textureName, "FaceKaito1.tga");
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   EXPECT_EQ(window.SpeakerLabel(), "？？？：");
   EXPECT_EQ(Layer(Part::kPortrait).textureName, "FaceKaito1.tga");
 }
@@ -147,9 +147,9 @@ TEST_F(ScriptInterpreterTest, NewLengthAndAutonewlineApplyToTheFollowingPages) {
   window.RunTokens({Bytes(30), "newlinecharnum", "10", Bytes(12), "autonewline", "off", Bytes(12)},
                    1);
   EXPECT_EQ(window.PageText(), Bytes(30) + "\n\n");
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   EXPECT_EQ(window.PageText(), Bytes(10) + "\n\n" + Bytes(2) + "\n\n");
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   EXPECT_EQ(window.PageText(), Bytes(12));
   EXPECT_EQ(window.LineLength(), 10);
 }
@@ -182,12 +182,12 @@ TEST_F(ScriptInterpreterTest, ContinueWhileTypingDoesNothing) {
 TEST_F(ScriptInterpreterTest, ThePageCountIsNotResetWithoutADot) {
   window.RunTokens({"abc", "uvwxyz"}, 0);
   TypeOut();
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   Step();
   EXPECT_EQ(window.ShownText(), "uvwx");  // shown at once to the count typed, then on
   window.RunTokens({"abc", ".", "uvwxyz"}, 0);
   TypeOut();
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   Step();
   EXPECT_EQ(window.ShownText(), "u");
 }
@@ -297,7 +297,7 @@ TEST_F(ScriptInterpreterTest, ACaseWithoutBreakShowsTheNextLabelAsAPage) {
                     "一", "case", "2", ":", "二", "break", "}"},
                    0);
   EXPECT_EQ(window.PageText(), "一");
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   EXPECT_EQ(window.PageText(), "case");
 }
 
@@ -509,7 +509,7 @@ TEST_F(ScriptInterpreterTest, Variables) {
 TEST_F(ScriptInterpreterTest, AFailedLoadReloadsTheCurrentScript) {
   WriteScript("Here.Dat", {"ここ"});
   ASSERT_EQ(window.StartScript("Here.Dat"), kOk);
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   testing::internal::CaptureStderr();
   EXPECT_EQ(window.StartScript("Gone.Dat"), kOk);
   const std::string said = testing::internal::GetCapturedStderr();

@@ -105,7 +105,7 @@ TEST_F(ScriptMenusTest, AnOpenMenuHoldsTheScriptAndHidesTheBox) {
                     "いいえ", "2", "$n", "}", "}", "後"},
                    0);
   TypeOut();
-  window.Continue();
+  IgnoreFailure(window.Continue(), "only what the window shows next is looked at");
   EXPECT_EQ(window.FontMenuOpen(), 1);
   const size_t at = window.Position();
   EXPECT_EQ(window.Continue(), kOk);

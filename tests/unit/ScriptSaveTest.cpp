@@ -207,7 +207,8 @@ TEST_F(ScriptSaveTest, ALoadOfAMissingScriptEndsTheScript) {
     SCOPED_TRACE(words[0]);
     WriteScript("Loader.Dat", words);
     testing::internal::CaptureStderr();
-    window.StartScript("Loader.Dat");
+    IgnoreFailure(window.StartScript("Loader.Dat"),
+        "a script that cannot be read is named on standard error");
     Result r = kOk;
     for (int i = 0; i < 5 && r == kOk; ++i) {
       TypeOut();

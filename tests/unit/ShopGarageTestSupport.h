@@ -20,7 +20,8 @@ class ShopGarageVisit {
     host.AttachClock(&clock);
   }
   ~ShopGarageVisit() {
-    if (started) app.ReleaseSceneResources();
+    if (started) IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
   }
 
   // Starts the game, takes the new game's data, sets the money and enters

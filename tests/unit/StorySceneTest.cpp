@@ -27,7 +27,8 @@ class StorySceneTest : public ::testing::Test {
       folder.Put(std::string("GameData/Music/MIDI/") + m, "MThd");
   }
   void TearDown() override {
-    if (started) app.ReleaseSceneResources();
+    if (started) IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
     SetCipherTraceStream(stdout);
   }
   void WriteScript(const std::string& name, TokenList words) {

@@ -35,7 +35,7 @@ class TextureManagerTest : public ::testing::Test {
   }
   const RecordedTexture* Get(const std::string& name) {
     gfx::Texture* t = reinterpret_cast<gfx::Texture*>(1);
-    EXPECT_EQ(TextureManager::Get(&t, name), kOk);
+    TextureManager::Get(&t, name);
     return static_cast<const RecordedTexture*>(t);
   }
 
@@ -109,7 +109,7 @@ TEST_F(TextureManagerTest, ANameIsLoadedOnceAndShared) {
   EXPECT_NE(c.texture, a.texture);
   EXPECT_EQ(device.texturesCreated, 2);
   // Load of a present name reads the file again and keeps the first texture.
-  EXPECT_EQ(TextureManager::Load("Number1.tga"), kOk);
+  TextureManager::Load("Number1.tga");
   EXPECT_EQ(device.texturesCreated, 3);
   EXPECT_EQ(Get("Number1.tga"), a.texture);
   EXPECT_EQ(TextureManager::EntryCount(), 2u);
@@ -281,7 +281,7 @@ TEST_F(TextureManagerTest, UnloadLooksForTheFolderAndSoKeepsTextures) {
 TEST_F(TextureManagerTest, ReleaseAllEmptiesTheTable) {
   PutTexture("Pic.bmp", imagefiles::Bmp24(4, 1, kTexels));
   Get("Pic.bmp");
-  EXPECT_EQ(TextureManager::ReleaseAll(), kOk);
+  TextureManager::ReleaseAll();
   EXPECT_EQ(TextureManager::EntryCount(), 0u);
   EXPECT_EQ(TextureManager::Device(), nullptr);
 }
@@ -341,7 +341,7 @@ TEST(AppTexturesTest, SceneObjectsUseTheDemoTextures) {
   gfx::Texture* before = app.moneyDisplay->texture;
   app.ChangeScene(SceneId::Title);
   EXPECT_EQ(app.moneyDisplay->texture, before);
-  EXPECT_EQ(app.ShutdownApp(), kOk);
+  app.ShutdownApp();
   EXPECT_EQ(app.pointerSprite, nullptr);
   EXPECT_EQ(TextureManager::EntryCount(), 0u);
 }

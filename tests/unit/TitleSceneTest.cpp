@@ -37,7 +37,8 @@ class TitleSceneTest : public ::testing::Test {
  protected:
   void SetUp() override { host.AttachClock(&clock); }
   void TearDown() override {
-    if (started) app.ReleaseSceneResources();
+    if (started) IgnoreFailure(app.ReleaseSceneResources(),
+        "a scene change goes on whatever a scene gives back");
   }
 
   // Starts the game on the demo data. The start-up reads the save slots, so
