@@ -239,7 +239,8 @@ struct SoakRun {
 // Every stage the demo ships, played for minutes of fight time by a driver
 // at a step length: no tank ever ends a step inside the ground under it
 // (the nearest face above its feet being the top of something) and none
-// leaves the stage (outside the model's box, or over nothing). The stage
+// leaves the stage (outside the model's box, over nothing, or past the
+// walls). The stage
 // model's own space is the one the battle's rays use.
 class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
  protected:
@@ -281,6 +282,7 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     std::vector<MeshHit> hits;
     const gfx::Vec3 feet{p.x, p.y + kTolerance, p.z};
     if (!stage.Intersect(feet, {0, -1, 0}, hits)) return std::string("over nothing") + at;
+    if (OutsideTheWalls(stage, p)) return std::string("outside the walls") + at;
     if (!stage.Intersect(feet, {0, 1, 0}, hits)) return "";
     const MeshHit* nearest = &hits[0];
     for (const MeshHit& h : hits)
@@ -294,10 +296,34 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
       return gfx::Vec3{c.x, c.y, c.z};
     };
     const gfx::Vec3 n = math::Cross(math::Subtract(corner(1), corner(0)), math::Subtract(corner(2), corner(0)));
-    if (n.y <= 0) return "";  // a ceiling's underside: room under it
-    char under[64];
-    std::snprintf(under, sizeof under, " under ground %.2f above", nearest->distance);
-    return std::string("in the ground") + at + under;
+    if (n.y > 0) {
+      char under[64];
+      std::snprintf(under, sizeof under, " under ground %.2f above", nearest->distance);
+      return std::string("in the ground") + at + under;
+    }
+    return "";
+  }
+
+  // Whether the nearest face some way round a point turns its back to it:
+  // the walls look into the arena, the outer face of their ring too, so a
+  // tank past one of them (in the ring or beyond it) stands behind a face.
+  static bool OutsideTheWalls(const Mesh& stage, const gfx::Vec3& p) {
+    const auto& v = stage.Vertices();
+    const auto& i = stage.Indices();
+    for (const gfx::Vec3& dir : {gfx::Vec3{1, 0, 0}, gfx::Vec3{-1, 0, 0}, gfx::Vec3{0, 0, 1}, gfx::Vec3{0, 0, -1}}) {
+      std::vector<MeshHit> hits;
+      if (!stage.Intersect({p.x, p.y + 0.5f, p.z}, dir, hits)) continue;
+      const MeshHit* nearest = &hits[0];
+      for (const MeshHit& h : hits)
+        if (h.distance < nearest->distance) nearest = &h;
+      auto corner = [&](int k) {
+        const gfx::MeshVertex& c = v[i[nearest->faceIndex * 3 + k]];
+        return gfx::Vec3{c.x, c.y, c.z};
+      };
+      const gfx::Vec3 n = math::Cross(math::Subtract(corner(1), corner(0)), math::Subtract(corner(2), corner(0)));
+      if (math::Dot(n, dir) > 0) return true;
+    }
+    return false;
   }
 
   platform::ManualClock clock{50000};
