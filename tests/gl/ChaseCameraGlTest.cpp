@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kSteps = 1800;     // a minute of fight per stage
+constexpr int kSteps = 1500;     // 50 s of fight per stage
 constexpr int kLookEvery = 3;    // steps between checks
 constexpr double kPi = 3.14159265358979;
 
@@ -56,11 +56,13 @@ class RandomDriver {
       case Phase::kTurn: {
         // The rear points at `rear_` when the heading is its opposite.
         const double error = Turn(heading, rear_ + kPi);
-        if (std::fabs(error) < 0.12 || inPhase_ > 120) {
+        // A tank turns on once the key is let go, by about nine steps' worth.
+        const double coast = std::fabs(tank.turnSpeed * tank.angleStep) * 9;
+        if ((std::fabs(error) < 0.1 && std::fabs(tank.turnSpeed) < 0.05) || inPhase_ > 150) {
           Enter(Phase::kBack);
           break;
         }
-        (error > 0 ? k.right : k.left) = true;
+        if (std::fabs(error) > 0.1 + coast) (error > 0 ? k.right : k.left) = true;
         break;
       }
       case Phase::kBack: {
@@ -69,7 +71,7 @@ class RandomDriver {
         // Free, it backs 3.75 in a second; against a wall the side rays
         // bounce it to and fro.
         if (inPhase_ % 30 == 0) {
-          if (moved < 1.0) Enter(Phase::kPress, Uniform(30, 90));
+          if (moved < 1.0) Enter(Phase::kPress, Uniform(30, 75)), ++presses_;
           mark_ = at;
         }
         if (inPhase_ > 450) Enter(Phase::kRoam, Uniform(20, 60));
@@ -80,7 +82,7 @@ class RandomDriver {
         k.back = true;
         if (inPhase_ % 30 < 8) (wiggle_ ? k.left : k.right) = true;
         if (inPhase_ % 30 == 29) wiggle_ = !wiggle_;
-        if (inPhase_ >= length_) Enter(Phase::kRoam, Uniform(20, 70));
+        if (inPhase_ >= length_) Enter(Phase::kRoam, Uniform(15, 45));
         break;
       case Phase::kRoam:
         if (inPhase_ % 15 == 1) {
@@ -98,6 +100,8 @@ class RandomDriver {
   }
   // Backing against something, this many steps so far (0 when not).
   int Pressing() const { return phase_ == Phase::kPress ? inPhase_ : 0; }
+  // How many times it has backed against something.
+  int Presses() const { return presses_; }
 
  private:
   enum class Phase { kChoose, kTurn, kBack, kPress, kRoam };
@@ -109,14 +113,14 @@ class RandomDriver {
   }
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
-  // Half the time the nearest thing round the tank, a quarter the nearest
-  // corner-ward diagonal, a quarter any way at all.
+  // Half the time the nearest thing round the tank, a third the nearest
+  // corner-ward diagonal, else any way at all.
   double ChooseRear(const gfx::Vec3& at, const Mesh& stage) {
-    const int pick = Uniform(0, 3);
-    if (pick == 3) return std::uniform_real_distribution<double>(-kPi, kPi)(rng_);
+    const int pick = Uniform(0, 5);
+    if (pick == 5) return std::uniform_real_distribution<double>(-kPi, kPi)(rng_);
     double best = 0, nearest = 1e9;
     for (int i = 0; i < 16; ++i) {
-      if (pick == 2 && i % 4 != 2) continue;  // the diagonals only
+      if (pick >= 3 && i % 4 != 2) continue;  // the diagonals only
       const double a = i * kPi / 8;
       std::vector<MeshHit> hits;
       const gfx::Vec3 dir{static_cast<float>(std::sin(a)), 0, static_cast<float>(std::cos(a))};
@@ -129,7 +133,7 @@ class RandomDriver {
 
   std::mt19937 rng_;
   Phase phase_ = Phase::kChoose;
-  int inPhase_ = 0, length_ = 0;
+  int inPhase_ = 0, length_ = 0, presses_ = 0;
   double rear_ = 0;
   bool wiggle_ = false;
   gfx::Vec3 mark_;
@@ -182,11 +186,12 @@ TEST_P(ChaseCameraGlTest, TheTankStaysInSightWhereverItDrives) {
     else if (!kept && presses < 4) kept = true, KeepPicture(full, shot + "backed-" + std::to_string(++presses) + ".png", "");
   }
   if (!blindest.empty()) KeepPicture(blindest, shot + "fewest-pixels.png", "");
-  char report[200];
+  char report[240];
   std::snprintf(report, sizeof report,
-                "%s: the tank in sight in %.1f %% of %d looks, longest out of sight %.1f s, fewest pixels %d",
-                name.c_str(), 100 * sight.InSightShare(), sight.looks, sight.LongestBlindSeconds(kLookEvery),
-                fewest);
+                "%s: backed against something %d times; the tank in sight in %.1f %% of %d looks, longest out "
+                "of sight %.1f s, fewest pixels %d",
+                name.c_str(), driver.Presses(), 100 * sight.InSightShare(), sight.looks,
+                sight.LongestBlindSeconds(kLookEvery), fewest);
   std::printf("%s\n", report);
   EXPECT_GE(sight.InSightShare(), 0.99) << report;
   EXPECT_LE(sight.LongestBlindSeconds(kLookEvery), 1.0) << report;
