@@ -5,8 +5,8 @@
 // every third fight frame the tank must change the picture when it is left
 // out, in at least 99 % of those frames and never for more than a second
 // in a row. The player is kept alive and the clock full, so the whole run
-// is fight; nobody fires, so the enemies stay. The blindest moment and one
-// backed against something are kept as pictures in the build folder;
+// is fight; nobody fires, so the enemies stay. The blindest moment and a
+// few backed against something are kept as pictures in the build folder;
 // TG_SIGHT_TRACE=1 prints where the tank was whenever it was out of sight.
 #include <gtest/gtest.h>
 
@@ -150,10 +150,12 @@ TEST_P(ChaseCameraGlTest, TheTankStaysInSightWhereverItDrives) {
   app->InputState[ActionId::Decide] = 0;
   const Mesh& stage = *app->battle.stageObject->GetD3DXMesh();
   const int limit = app->battle.remainingTime;
-  RandomDriver driver(std::hash<std::string>{}(name) % 100000u);
+  unsigned seed = 0;  // one fixed run per stage
+  for (const unsigned char c : std::string(s.file)) seed = seed * 31 + c;
+  RandomDriver driver(seed);
   SightLog sight;
   const std::string shot = "sight-" + DemoStageName({s, 0}) + "-";
-  int fewest = 1 << 30, presses = 0;
+  int fewest = 1 << 30, pictures = 0;
   bool kept = false;
   const char* traceFlag = std::getenv("TG_SIGHT_TRACE");
   const bool trace = traceFlag && *traceFlag == '1';
@@ -169,7 +171,6 @@ TEST_P(ChaseCameraGlTest, TheTankStaysInSightWhereverItDrives) {
     app->InputState[ActionId::TurnRight] = k.right;
     app->InputState[ActionId::MoveForward] = k.forward;
     app->InputState[ActionId::MoveBack] = k.back;
-
     const bool look = step % kLookEvery == 0;
     if (look) Step();
     else StepUndrawn();
@@ -182,8 +183,12 @@ TEST_P(ChaseCameraGlTest, TheTankStaysInSightWhereverItDrives) {
                   player.position.z);
     if (pixels < fewest) fewest = pixels, blindest = full;
     // A few moments backed against something, to look at.
-    if (driver.Pressing() < 24) kept = false;
-    else if (!kept && presses < 4) kept = true, KeepPicture(full, shot + "backed-" + std::to_string(++presses) + ".png", "");
+    if (driver.Pressing() < 24) {
+      kept = false;
+    } else if (!kept && pictures < 4) {
+      kept = true;
+      KeepPicture(full, shot + "backed-" + std::to_string(++pictures) + ".png", "");
+    }
   }
   if (!blindest.empty()) KeepPicture(blindest, shot + "fewest-pixels.png", "");
   char report[240];
