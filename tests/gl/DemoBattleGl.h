@@ -5,6 +5,7 @@
 // with a frame drawn after each step as the main loop draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,27 @@
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
 #include "platform/ImageWriter.h"
+
+// Whether the chase camera shows the player's tank, over the fight frames a
+// run looked at: a tank of fewer pixels than this is a sliver no player
+// would make out.
+struct SightLog {
+  static constexpr int kInSight = 40;
+  int looks = 0, blind = 0;
+  int run = 0, longestRun = 0;  // blind looks in a row
+  void Add(int pixels) {
+    ++looks;
+    if (pixels >= kInSight) {
+      run = 0;
+      return;
+    }
+    ++blind;
+    longestRun = std::max(longestRun, ++run);
+  }
+  double InSightShare() const { return looks ? 1.0 - static_cast<double>(blind) / looks : 1.0; }
+  // The longest stretch out of sight, with `stepsPerLook` logic steps of 33 ms between looks.
+  double LongestBlindSeconds(int stepsPerLook) const { return longestRun * stepsPerLook * 0.033; }
+};
 
 class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<DemoStage> {
  protected:
@@ -92,6 +114,16 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
   }
 
   Tank& Player() { return *app->battle.battleTanks[0]; }
+
+  // How many pixels of `full` (the frame just drawn) are the player's
+  // tank's: those that change when it is left out.
+  int PlayerPixels(const std::vector<std::uint32_t>& full) {
+    const std::vector<std::uint32_t> without = FrameWithout({&Player().model});
+    int n = 0;
+    for (std::size_t i = 0; i < full.size() && i < without.size(); ++i)
+      n += (full[i] & 0xFFFFFFu) != (without[i] & 0xFFFFFFu);
+    return n;
+  }
 
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};

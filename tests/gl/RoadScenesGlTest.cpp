@@ -167,6 +167,17 @@ TEST_F(RoadScenesGlTest, TheStoryInsetCoversNoFace) {
         ASSERT_EQ(app.RenderFrame(), kOk);  // the clock has not moved: no step, only a picture
         const auto shown = Picture(app);
         KeepPicture(shown, std::string("story-") + s.name + "-" + std::to_string(page) + ".png", "");
+        // The prologue opens on a picture over the whole screen: no black
+        // band beside the BG layer (which ends at x 630) nor above the box.
+        if (s.scene == SceneId::Prologue && page == 1) {
+          int black = 0;
+          for (int y = 0; y < 390; ++y)
+            for (int x = 0; x < 800; ++x) {
+              const std::uint32_t c = shown[static_cast<std::size_t>(y) * 800 + x];
+              black += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 24;
+            }
+          EXPECT_LT(black, 800 * 390 / 100) << "black pixels above the message box on the first page";
+        }
         Sprite* inset = w.SpriteOf(Part::k2dPoly1);
         if (!inset || !inset->texture || inset->GetAlpha() == 0) continue;
         ++insetPages;

@@ -272,6 +272,7 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
   const int limit = app->battle.remainingTime;
   const int enemies = static_cast<int>(app->battle.battleTanks.size()) - 1;
   Pilot pilot;
+  SightLog sightLog;
   int step = 0, fightSteps = 0, looks = 0;
   bool fought = false;
   int live = enemies, hp = 0, remaining = limit;
@@ -283,7 +284,11 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
       app->InputState[ActionId::Decide] = step % 4 == 0;
     } else if (phase == BattlePhase::kFight && fightSteps % kLookEvery == 0) {
       // The frame drawn after the last step; the keys stay held until the next look.
-      const Sight sight = Look(Frame());
+      const std::vector<std::uint32_t> full = Frame();
+      const Sight sight = Look(full);
+      // The chase camera must keep showing the pilot's own tank.
+      if (!app->battle.battleTanks.empty() && Player().playerFlag && !Player().HasCommand(CommandKind::kDestroyed))
+        sightLog.Add(PlayerPixels(full));
       const Keys keys = pilot.Decide(sight, looks++);
       if (trace)
         std::printf("look %d: %s at (%d, %d) width %d%s | keys %s%s%s%s%s | HP %d, %d enemies\n", looks,
@@ -323,14 +328,17 @@ TEST_P(ScreenPilotGlTest, WinsTheStageFromThePictureAlone) {
   }
   const double seconds = static_cast<double>(wall.NowMs() - began) / 1000;
   const bool won = app->SceneIndex == s.sceneAfterWin && app->liveGame.stages[s.place].unlockedStage >= 2;
-  char report[320];
+  char report[400];
   std::snprintf(report, sizeof report,
                 "%s: %s after %.1f s of fighting (limit %d s, %d s left on the clock); %d of %d enemies "
-                "destroyed, HP %d; %d looks, %.1f s to run",
+                "destroyed, HP %d; %d looks, %.1f s to run; its tank in sight in %.1f %% of them, longest "
+                "out of sight %.1f s",
                 name.c_str(), won ? "won" : "lost", fightSteps * 0.033, limit, remaining, enemies - live,
-                enemies, hp, looks, seconds);
+                enemies, hp, looks, seconds, 100 * sightLog.InSightShare(), sightLog.LongestBlindSeconds(kLookEvery));
   std::printf("%s\n", report);
   EXPECT_TRUE(won) << report;
+  EXPECT_GE(sightLog.InSightShare(), 0.99) << report;
+  EXPECT_LE(sightLog.LongestBlindSeconds(kLookEvery), 1.0) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, ScreenPilotGlTest, ::testing::ValuesIn(kDemoStages), DemoStageName);

@@ -240,7 +240,8 @@ struct SoakRun {
 // Every stage the demo ships, played for minutes of fight time by a driver
 // at a step length: no tank ever ends a step inside the ground under it
 // (the nearest face above its feet being the top of something) and none
-// leaves the stage (outside the model's box, or over nothing). The stage
+// leaves the stage (outside the model's box, over nothing, or past the
+// walls). The stage
 // model's own space is the one the battle's rays use.
 class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
  protected:
@@ -280,26 +281,40 @@ class DemoSoakTest : public ::testing::TestWithParam<SoakRun> {
     std::snprintf(at, sizeof at, " at (%.2f, %.2f, %.2f)", p.x, p.y, p.z);
     if (p.x < boxMin.x || p.x > boxMax.x || p.z < boxMin.z || p.z > boxMax.z || p.y < boxMin.y - kTolerance)
       return std::string("outside the stage") + at;
-    std::vector<MeshHit> hits;
     const gfx::Vec3 feet{p.x, p.y + kTolerance, p.z};
-    if (!stage.Intersect(feet, {0, -1, 0}, hits)) return std::string("over nothing") + at;
-    if (!stage.Intersect(feet, {0, 1, 0}, hits)) return "";
+    float distance = 0;
+    gfx::Vec3 front;
+    if (!NearestFront(stage, feet, {0, -1, 0}, front, distance)) return std::string("over nothing") + at;
+    // The walls look into the arena, the outer face of their ring too: a
+    // tank past one of them (in the ring or beyond it) stands behind a face.
+    for (const gfx::Vec3& dir : {gfx::Vec3{1, 0, 0}, gfx::Vec3{-1, 0, 0}, gfx::Vec3{0, 0, 1}, gfx::Vec3{0, 0, -1}})
+      if (NearestFront(stage, {p.x, p.y + 0.5f, p.z}, dir, front, distance) && math::Dot(front, dir) > 0)
+        return std::string("outside the walls") + at;
+    // Nothing above, or a ceiling's underside: room under it.
+    if (!NearestFront(stage, feet, {0, 1, 0}, front, distance) || front.y <= 0) return "";
+    char under[64];
+    std::snprintf(under, sizeof under, " under ground %.2f above", distance);
+    return std::string("in the ground") + at + under;
+  }
+
+  // The way the nearest face on a ray looks (from its corners' order,
+  // clockwise from the front), and its distance; false when nothing is hit.
+  static bool NearestFront(const Mesh& stage, const gfx::Vec3& from, const gfx::Vec3& dir, gfx::Vec3& front,
+                           float& distance) {
+    std::vector<MeshHit> hits;
+    if (!stage.Intersect(from, dir, hits)) return false;
     const MeshHit* nearest = &hits[0];
     for (const MeshHit& h : hits)
       if (h.distance < nearest->distance) nearest = &h;
-    // Which way the face looks, from its corners' order (clockwise from the
-    // front).
+    distance = nearest->distance;
     const auto& v = stage.Vertices();
     const auto& i = stage.Indices();
     auto corner = [&](int k) {
       const gfx::MeshVertex& c = v[i[nearest->faceIndex * 3 + k]];
       return gfx::Vec3{c.x, c.y, c.z};
     };
-    const gfx::Vec3 n = math::Cross(math::Subtract(corner(1), corner(0)), math::Subtract(corner(2), corner(0)));
-    if (n.y <= 0) return "";  // a ceiling's underside: room under it
-    char under[64];
-    std::snprintf(under, sizeof under, " under ground %.2f above", nearest->distance);
-    return std::string("in the ground") + at + under;
+    front = math::Cross(math::Subtract(corner(1), corner(0)), math::Subtract(corner(2), corner(0)));
+    return true;
   }
 
   platform::ManualClock clock{50000};

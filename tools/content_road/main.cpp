@@ -56,18 +56,24 @@ void AddRamp(XMesh& m, float x0, float x1, float z0, float z1, float y0, float h
   }
 }
 
-// A hill of two slopes meeting at a ridge along x (alongX) or along z.
+// A hill of four slopes: two long ones meeting at a ridge along x (alongX)
+// or along z, and one at each end rising as steeply, so no side of it
+// stands upright.
 void AddRidge(XMesh& m, float x0, float x1, float z0, float z1, float y0, float h, bool alongX,
               int material) {
-  if (alongX) {
-    const float zm = (z0 + z1) / 2;
-    AddRamp(m, x0, x1, z0, zm, y0, h, 2, material, true);
-    AddRamp(m, x0, x1, zm, z1, y0, h, 3, material, true);
-  } else {
-    const float xm = (x0 + x1) / 2;
-    AddRamp(m, x0, xm, z0, z1, y0, h, 0, material, true);
-    AddRamp(m, xm, x1, z0, z1, y0, h, 1, material, true);
+  // Worked in (a, b): a along the ridge, b across it.
+  const float a0 = alongX ? x0 : z0, a1 = alongX ? x1 : z1, b0 = alongX ? z0 : x0, b1 = alongX ? z1 : x1;
+  const float bm = (b0 + b1) / 2, y1 = y0 + h;
+  const float inset = std::fmin((b1 - b0) / 2, (a1 - a0) / 2);
+  const float r0 = a0 + inset, r1 = a1 - inset;  // the ridge line's ends
+  auto at = [alongX](float a, float y, float b) { return alongX ? Vec3{a, y, b} : Vec3{b, y, a}; };
+  for (const float b : {b0, b1}) {
+    const Vec3 out = at(0, 1, b == b0 ? -1.0f : 1.0f);
+    if (r1 > r0) m.AddFace({at(a0, y0, b), at(a1, y0, b), at(r1, y1, bm), at(r0, y1, bm)}, material, out);
+    else m.AddFace({at(a0, y0, b), at(a1, y0, b), at(r0, y1, bm)}, material, out);
   }
+  m.AddFace({at(a0, y0, b0), at(a0, y0, b1), at(r0, y1, bm)}, material, at(-1, 1, 0));
+  m.AddFace({at(a1, y0, b0), at(a1, y0, b1), at(r1, y1, bm)}, material, at(1, 1, 0));
 }
 
 // The floor in 10-unit tiles, each carrying the floor texture once.
@@ -81,24 +87,57 @@ void AddFloor(XMesh& m, float x0, float x1, float z0, float z1, float y, int mat
   }
 }
 
-// Walls 3 high and 2 thick just outside the floor.
-void AddWalls(XMesh& m, float x0, float x1, float z0, float z1, float y, int material) {
-  const float t = 2, h = 3;
-  m.AddBox({x0 - t, y, z0 - t}, {x1 + t, y + h, z0}, material);
-  m.AddBox({x0 - t, y, z1}, {x1 + t, y + h, z1 + t}, material);
-  m.AddBox({x0 - t, y, z0}, {x0, y + h, z1}, material);
-  m.AddBox({x1, y, z0}, {x1 + t, y + h, z1}, material);
+// The chase camera stands 3.75 behind its tank with no rule that keeps it
+// inside the arena, so a tank backed against a wall has its eye outside.
+// The walls are a closed ring 2 thick, whose faces all look toward the
+// arena, the outer ones too: from outside or inside the ring every face
+// between the eye and the tank turns its back to the eye and is culled,
+// while the side rays meet the inner faces as before and a tank pushed into
+// the ring is inside closed ground (a push from another tank can carry it
+// more than the side rays' reach). Outside lies a strip of darker floor, so
+// an eye out there sees ground under it, not the sky.
+void AddWalls(XMesh& m, float x0, float x1, float z0, float z1, float y, int material, int outside) {
+  const float t = 2, h = 5, apron = 8;
+  struct Side {
+    Vec3 in0, in1, out0, out1, toArena;  // the inner and outer edges, along the floor
+  };
+  const Side sides[] = {
+      {{x0, y, z0}, {x1, y, z0}, {x0 - t, y, z0 - t}, {x1 + t, y, z0 - t}, {0, 0, 1}},
+      {{x0, y, z1}, {x1, y, z1}, {x0 - t, y, z1 + t}, {x1 + t, y, z1 + t}, {0, 0, -1}},
+      {{x0, y, z0}, {x0, y, z1}, {x0 - t, y, z0 - t}, {x0 - t, y, z1 + t}, {1, 0, 0}},
+      {{x1, y, z0}, {x1, y, z1}, {x1 + t, y, z0 - t}, {x1 + t, y, z1 + t}, {-1, 0, 0}},
+  };
+  auto up = [h](Vec3 v) { return Vec3{v.x, v.y + h, v.z}; };
+  for (const Side& w : sides) {
+    m.AddFace({w.in0, w.in1, up(w.in1), up(w.in0)}, material, w.toArena);
+    m.AddFace({w.out0, w.out1, up(w.out1), up(w.out0)}, material, w.toArena);
+    m.AddFace({up(w.in0), up(w.in1), up(w.out1), up(w.out0)}, material, {0, 1, 0});
+  }
+  // The strip runs under the ring too, as its floor: an eye inside the ring
+  // looks down onto ground.
+  const float r = t + apron;
+  AddFloor(m, x0 - r, x1 + r, z0 - r, z0, y, outside);
+  AddFloor(m, x0 - r, x1 + r, z1, z1 + r, y, outside);
+  AddFloor(m, x0 - r, x0, z0, z1, y, outside);
+  AddFloor(m, x1, x1 + r, z0, z1, y, outside);
 }
 
 // One battle stage: the arena, a deck reached by a ramp (its other edges a
-// drop), a hill of two slopes, and some cover.
+// drop), a hill of four slopes, and some cover. Whatever stands upright
+// inside the arena is at most kLowFace high: a tank backed against it has
+// its eye outside it and above, and the eye looks over it down to the tank
+// (a light tank's turret is under 0.5 high). That is still above the side
+// rays (0.5 up) and the shots (0.625 up), so it stops both. The slopes rise
+// less than the line from the eye to the tank does (0.5 in 1), so the eye
+// never looks at one from under it.
+constexpr float kLowFace = 0.7f;
 struct StagePlan {
   const char* file;
   const char* floorTexture;
   float x0, x1, z0, z1, y;  // the arena and its floor height
   XMaterial wall, deck, hill, cover;
   struct Deck {
-    float x0, x1, z0, z1, h;
+    float x0, x1, z0, z1;
     float r0, r1, rFrom, rTo;  // the ramp: its width span and its run
     int dir;                   // which way the ramp rises
   };
@@ -109,7 +148,7 @@ struct StagePlan {
   };
   std::vector<Ridge> hills;
   struct Block {
-    float x0, z0, x1, z1, h;
+    float x0, z0, x1, z1;
   };
   std::vector<Block> boxes;  // cover
   // The whole stage turned about the vertical axis (degrees), built into the
@@ -121,6 +160,9 @@ struct StagePlan {
 bool WriteStage(const std::string& dir, const StagePlan& s) {
   XMesh m;
   const int floor = m.AddMaterial(XMaterial::Textured(s.floorTexture));
+  XMaterial shaded = XMaterial::Textured(s.floorTexture);
+  shaded.r = shaded.g = shaded.b = 0.55f;
+  const int outside = m.AddMaterial(shaded);
   // The light falls from above toward +z, so faces that look along x get
   // only its ambient part and showed nearly black; a little glow of their
   // own keeps the ends of hills, decks and walls readable.
@@ -133,14 +175,14 @@ bool WriteStage(const std::string& dir, const StagePlan& s) {
   const int hill = m.AddMaterial(glowing(s.hill));
   const int cover = m.AddMaterial(glowing(s.cover));
   AddFloor(m, s.x0, s.x1, s.z0, s.z1, s.y, floor);
-  AddWalls(m, s.x0, s.x1, s.z0, s.z1, s.y, wall);
+  AddWalls(m, s.x0, s.x1, s.z0, s.z1, s.y, wall, outside);
   for (const auto& d : s.decks) {
-    m.AddBox({d.x0, s.y, d.z0}, {d.x1, s.y + d.h, d.z1}, deck);
-    if (d.dir < 2) AddRamp(m, d.rFrom, d.rTo, d.r0, d.r1, s.y, d.h, d.dir, deck, true);
-    else AddRamp(m, d.r0, d.r1, d.rFrom, d.rTo, s.y, d.h, d.dir, deck, true);
+    m.AddBox({d.x0, s.y, d.z0}, {d.x1, s.y + kLowFace, d.z1}, deck);
+    if (d.dir < 2) AddRamp(m, d.rFrom, d.rTo, d.r0, d.r1, s.y, kLowFace, d.dir, deck, true);
+    else AddRamp(m, d.r0, d.r1, d.rFrom, d.rTo, s.y, kLowFace, d.dir, deck, true);
   }
   for (const auto& r : s.hills) AddRidge(m, r.x0, r.x1, r.z0, r.z1, s.y, r.h, r.alongX, hill);
-  for (const auto& b : s.boxes) m.AddBox({b.x0, s.y, b.z0}, {b.x1, s.y + b.h, b.z1}, cover);
+  for (const auto& b : s.boxes) m.AddBox({b.x0, s.y, b.z0}, {b.x1, s.y + kLowFace, b.z1}, cover);
   if (s.turn != 0) m.Place(s.turn, {0, 0, 0});
   std::string name = s.file;
   name.erase(name.find('.'));
@@ -157,25 +199,25 @@ std::vector<StagePlan> Stages() {
   s.push_back({"Stage1.x", "StageFloor1.bmp", -50, 50, -65, 65, 0,
                Colour(0.45f, 0.47f, 0.5f), Colour(0.55f, 0.42f, 0.3f), Colour(0.42f, 0.5f, 0.38f),
                Colour(0.25f, 0.4f, 0.6f),
-               {D{25, 45, -56, -34, 2.5f, -50, -40, 13, 25, 0}},
+               {D{25, 45, -56, -34, -50, -40, 13, 25, 0}},
                {R{-45, -25, -56, -34, 1.5f, false}},
-               {{-3, 3, 3, 7, 2}, {36, 48, 45, 56, 3}, {-45, 48, -36, 56, 3}}});
+               {{-3, 3, 3, 7}, {36, 48, 45, 56}, {-45, 48, -36, 56}}});
   // The harbour at dusk, turned a quarter: wide from west to east, a dock on
   // the north reached from the west, a ridge south.
   s.push_back({"Stage2.x", "StageFloor2.bmp", -45, 45, -65, 70, 0,
                Colour(0.35f, 0.38f, 0.45f), Colour(0.5f, 0.35f, 0.28f), Colour(0.35f, 0.42f, 0.4f),
                Colour(0.6f, 0.5f, 0.2f),
-               {D{-40, -22, 0, 20, 3, -36, -26, -12, 0, 2}},
+               {D{-40, -22, 0, 20, -36, -26, -12, 0, 2}},
                {R{20, 40, -20, 10, 2, false}},
-               {{-3, -22, 3, -18, 2}, {30, 55, 40, 62, 3}},
+               {{-3, -22, 3, -18}, {30, 55, 40, 62}},
                90});
   // The iron works: a steel deck north-west, a ridge south-east, crates.
   s.push_back({"Stage3.x", "StageFloor3.bmp", -45, 45, -60, 60, 0,
                Colour(0.4f, 0.3f, 0.25f), Colour(0.5f, 0.5f, 0.55f), Colour(0.45f, 0.38f, 0.3f),
                Colour(0.55f, 0.4f, 0.2f),
-               {D{-42, -28, 25, 50, 2, 30, 40, -28, -16, 1}},
+               {D{-42, -28, 25, 50, 30, 40, -28, -16, 1}},
                {R{10, 40, -40, -20, 1.5f, true}},
-               {{-22, -22, -18, -18, 2}, {32, -8, 36, -4, 2}, {-40, -45, -34, -39, 2.5f}}});
+               {{-22, -22, -18, -18}, {32, -8, 36, -4}, {-40, -45, -34, -39}}});
   // The iron works again, turned an eighth: its long way runs south-west to
   // north-east.
   s.push_back(s.back());
@@ -185,9 +227,9 @@ std::vector<StagePlan> Stages() {
   s.push_back({"Stage4.x", "StageFloor4.bmp", -55, 55, -75, 65, 0,
                Colour(0.6f, 0.52f, 0.38f), Colour(0.45f, 0.45f, 0.4f), Colour(0.68f, 0.5f, 0.3f),
                Colour(0.35f, 0.35f, 0.3f),
-               {D{-10, 10, 0, 12, 2, -5, 5, -10, 0, 2}},
+               {D{-10, 10, 0, 12, -5, 5, -10, 0, 2}},
                {R{-50, -20, -30, -10, 2, true}, R{20, 50, 0, 20, 2.5f, true}},
-               {{-30, 10, -26, 14, 2}, {26, -30, 30, -26, 2}}});
+               {{-30, 10, -26, 14}, {26, -30, 30, -26}}});
   return s;
 }
 

@@ -315,14 +315,30 @@ void Skyline(Picture& p, const Colour& wall, const Colour& window, unsigned seed
   Rect(p, 0, p.height - 8, p.width, p.height, Shade(wall, 0.7));
 }
 
-Picture CityDusk() {
-  Picture p(620, 290);
+Picture CityDusk(int width = 620) {
+  Picture p(width, 290);
   Gradient(p, 0, 290, {90, 60, 140, 120}, {250, 140, 70, 230});
-  Ellipse(p, 500, 200, 46, 46, {255, 200, 120, 230});
+  Ellipse(p, width - 120, 200, 46, 46, {255, 200, 120, 230});
   Polygon(p, {{40, 290}, {60, 150}, {78, 150}, {98, 290}}, {70, 45, 60});  // the furnace stacks
   Polygon(p, {{110, 290}, {126, 170}, {140, 170}, {156, 290}}, {70, 45, 60});
   Ellipse(p, 69, 140, 18, 10, {200, 120, 110, 150});
   Skyline(p, {55, 35, 55}, {255, 200, 110}, 7);
+  return p;
+}
+
+// The dusk city over the whole screen, for the prologue's first pages: the
+// BG layer covers only (10, 10) to (630, 300) and left the right of the
+// screen black. The harbour water below the skyline takes the sun's glow.
+Picture CityDuskWide() {
+  Picture p(800, 600);
+  const Picture city = CityDusk(800);
+  for (int y = 0; y < city.height; ++y)
+    for (int x = 0; x < city.width; ++x) p.At(x, y) = city.At(x, y);
+  Gradient(p, city.height, p.height, {60, 40, 70, 230}, {15, 12, 30, 235});
+  for (int i = 0; i < 9; ++i) {  // the sun's path on the water
+    const double y = city.height + 12 + i * 14, half = 40 - i * 4;
+    Rect(p, 680 - half, y, 680 + half, y + 3, {250, 170, 90, 120});
+  }
   return p;
 }
 
@@ -551,6 +567,7 @@ int main(int argc, char** argv) {
     if (c.standing) ok = WritePicture(texture / c.standing, Standing(c), tool) && ok;
   }
   ok = WritePicture(texture / "Story" / "CityDusk.tga", CityDusk(), tool) && ok;
+  ok = WritePicture(texture / "Story" / "CityDuskWide.tga", CityDuskWide(), tool) && ok;
   ok = WritePicture(texture / "Story" / "CityNight.tga", CityNight(), tool) && ok;
   ok = WritePicture(texture / "Story" / "Hangar.tga", Hangar(), tool) && ok;
   ok = WritePicture(texture / "Story" / "Emblem.tga", Emblem(), tool) && ok;
