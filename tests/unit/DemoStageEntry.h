@@ -104,6 +104,7 @@ inline int LoadoutCost(App& app, const std::string& weapon, int level) {
 // the campaign plays them.
 inline int MoneyBefore(App& app, size_t index) {
   int money = app.gameSlots[0].money;
+  EXPECT_EQ(app.FindSortieTank(), kOk);  // the stage reader looks up the sortie tank's model
   for (size_t i = 0; i < index; ++i) {
     EXPECT_EQ(app.LoadStage(std::string("GameData\\Stage\\") + kDemoStages[i].file), 1);
     for (const auto& [pilot, enemy] : app.stage.enemies) money += enemy->money;
