@@ -222,14 +222,16 @@ class Pilot {
       // A lock ring alone: about as wide as a tank at a shooting distance,
       // or, low on the screen, as one close by.
       const int width = t.paint ? std::max(t.PaintWidth(), 8) : t.CentreY() > 250 ? 100 : 40;
-      const float aim = static_cast<float>(std::max(4, width / 4));
+      // Late hands turn in coarse steps: they let more go before turning.
+      const float aim = static_cast<float>(std::max(4, width / 4)) * (1.0f + pace_.lag / 10.0f);
       k.left = settle < -aim;
       k.right = settle > aim;
       if (sight.enemy) {
         ++engaged_;
         unseen_ = 0;
         // Rounds are few: shoot at what is near enough to hit.
-        k.fire = std::abs(dx) < std::max(6, width / 2) && (t.ring || width >= 24);
+        // Slow eyes fire through a wider window, as the aim drifts between looks.
+        k.fire = std::abs(dx) < std::max(6, width / 2) * pace_.lookEvery / 3 && (t.ring || width >= 24);
         k.homing = t.ring && look % Looks(1.0) == 0;
         // Keep a shooting distance: close in from afar, back off from one
         // that comes too close. A tank's width tells how near it is; a lock

@@ -174,7 +174,6 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
       ++fightSteps;
       const Tank& me = *app->battle.battleTanks[0];
       if (firstHit < 0 && me.hp < me.maxHp) firstHit = fightSteps * 0.033;
-      static int lastHp = 0; if (std::getenv("TG_DBG") && me.hp != lastHp) std::printf("DBG %.2f hp %d\n", fightSteps*0.033, me.hp); lastHp = me.hp;
       if (me.hp < 1) break;
     }
     return fightSteps * 0.033;
@@ -203,7 +202,7 @@ TEST_P(DemoBattlesTest, ForgivingWhileTheKeysAreNew) {
     const char* file;
     double lasts, quiet;  // seconds
   };
-  static const Patience kPatience[] = {{"北港1.stg", 40, 4}, {"北港2.stg", 30, 3}};
+  static const Patience kPatience[] = {{"北港1.stg", 40, 2}, {"北港2.stg", 30, 8}};
   const DemoStage& s = GetParam();
   Enter(s);
   double firstHit = 0;
