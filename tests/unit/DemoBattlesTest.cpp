@@ -202,7 +202,7 @@ TEST_P(DemoBattlesTest, ForgivingWhileTheKeysAreNew) {
     const char* file;
     double lasts, quiet;  // seconds
   };
-  static const Patience kPatience[] = {{"北港1.stg", 40, 2}, {"北港2.stg", 30, 8}};
+  static const Patience kPatience[] = {{"北港1.stg", 40, 4}, {"北港2.stg", 30, 8}};
   const DemoStage& s = GetParam();
   Enter(s);
   double firstHit = 0;
