@@ -3,7 +3,8 @@
 // least that long. With each weapon the parts shop sells, raised as far as
 // a newcomer's money allows on reaching the stage, it must win 北港's first
 // two stages at the first try and every stage within three. Each try looks
-// at other steps of the fight and finds the coins fallen another way.
+// at other steps of the fight and finds the coins fallen another way. On
+// the try it wins, no spell without an enemy in sight lasts beyond 25 s.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -56,18 +57,22 @@ TEST_P(SlowPilotGlTest, WinsWithinItsTries) {
   }
   std::string tries;
   bool won = false;
+  double unseen = 0;  // on the try that won
   for (int t = 0; t < allowed && !won; ++t) {
     Enter(s, [&](App& a) { if (loadout.level) EquipLoadout(a, loadout); }, 42u + static_cast<unsigned>(t));
     Pace pace = kStranger;
     pace.offset = t * 3;
     const PilotOutcome out = Fly(s, pace);
     won = out.won;
+    unseen = out.longestUnseen;
     tries += "\n  try " + std::to_string(t + 1) + ": " + out.report;
   }
   std::printf("%s %s %d:%s\n", platform::Cp932ToUtf8(s.file).c_str(),
               *run.weapon ? platform::Cp932ToUtf8(loadout.weapon).c_str() : "the new game's weapon", loadout.level,
               tries.c_str());
   EXPECT_TRUE(won) << "not won in " << allowed << (allowed == 1 ? " try" : " tries") << tries;
+  // The enemies come into view: none is looked for longer than about 20 s.
+  if (won) EXPECT_LE(unseen, 25.0) << tries;
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SlowPilotGlTest, ::testing::ValuesIn(Runs()), SlowRunName);
