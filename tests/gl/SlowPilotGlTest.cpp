@@ -72,7 +72,9 @@ TEST_P(SlowPilotGlTest, WinsWithinItsTries) {
               tries.c_str());
   EXPECT_TRUE(won) << "not won in " << allowed << (allowed == 1 ? " try" : " tries") << tries;
   // The enemies come into view: none is looked for longer than about 20 s.
-  if (won) EXPECT_LE(unseen, 25.0) << tries;
+  if (won) {
+    EXPECT_LE(unseen, 25.0) << tries;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SlowPilotGlTest, ::testing::ValuesIn(Runs()), SlowRunName);
