@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -49,7 +50,7 @@ struct SightLog {
   double LongestBlindSeconds(int stepsPerLook) const { return longestRun * stepsPerLook * 0.033; }
 };
 
-class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<DemoStage> {
+class DemoBattleGlBase : public GlFixture {
  protected:
   void SetUp() override {
     GlFixture::SetUp();
@@ -63,13 +64,20 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
     GlFixture::TearDown();
   }
 
-  void Enter(const DemoStage& stage) {
+  // `prepare` may change the game before the battle is entered.
+  void Enter(const DemoStage& stage, const std::function<void(App&)>& prepare = {}, unsigned coinSeed = 42) {
+    if (app) {  // a host opens its window once: a new game gets a new host
+      app.reset();
+      GlFixture::TearDown();
+      GlFixture::SetUp();
+    }
     app = std::make_unique<App>(*host, nullptr);
     ASSERT_TRUE(Succeeded(app->Create())) << app->FailedStep();
     OpenEveryPlace(*app);
+    if (prepare) prepare(*app);
     // TG_COIN_SEED plays the stage with its coins fallen another way.
     const char* seed = std::getenv("TG_COIN_SEED");
-    EnterDemoStage(*app, stage.file, seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 42u);
+    EnterDemoStage(*app, stage.file, seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : coinSeed);
   }
 
   // One logic step and the frame after it.
@@ -129,3 +137,5 @@ class DemoBattleGlTest : public GlFixture, public ::testing::WithParamInterface<
   platform::ScopedClock scoped{clock};
   std::unique_ptr<App> app;
 };
+
+class DemoBattleGlTest : public DemoBattleGlBase, public ::testing::WithParamInterface<DemoStage> {};

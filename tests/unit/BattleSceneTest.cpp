@@ -229,7 +229,7 @@ TEST_F(BattleSceneTest, LoadBuildsThePlayerFirstThenEnemiesInPilotOrder) {
   EXPECT_EQ(TankAt(0).enemyFlag, 0);
   EXPECT_FLOAT_EQ(TankAt(0).position.z, -5);
   EXPECT_EQ(TankAt(0).hp, 120);
-  EXPECT_EQ(TankAt(0).firePower, 3);  // gatling level 1
+  EXPECT_EQ(TankAt(0).firePower, 2);  // gatling level 1
   EXPECT_EQ(TankAt(0).defence, 8);    // イワオ装甲 level 1
   EXPECT_EQ(TankAt(0).maxRounds, 200);
   EXPECT_EQ(TankAt(0).rounds, 200);
@@ -269,7 +269,7 @@ TEST_F(BattleSceneTest, StartPlacesTheHud) {
       {"time", b.timeDisplay.get(), 330, 20, 0.9f, 25, 35, 0, 255, 255, 0},
       {"ammo icon", b.ammoIcon.get(), 590, 514, 0.9f, 25, 60, 255, 255, 255, 255},
       {"rounds", b.ammoDisplay.get(), 615, 516, 1.0f, 25, 35, 0, 0, 255, 0},
-      {"CP bar (CP 10)", b.energyGauge->sprite.get(), 20, 500, 0.9f, 20, 30, 255, 255, 255, 255},
+      {"CP bar (CP 20)", b.energyGauge->sprite.get(), 20, 500, 0.9f, 40, 30, 255, 255, 255, 255},
       {"money", A().moneyDisplay.get(), 10, 300, 1.0f, 20, 15, 0, 0, 255, 0},
   };
   for (const Row& r : rows) {

@@ -140,6 +140,46 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
   // One step of the plain tactic.
   void PlayStep(int step) { tactic.Play(*app, step); }
 
+  // Plays the entered stage with the plain tactic to its end; true when won.
+  bool PlayToTheEnd(const DemoStage& s, const std::string& what) {
+    tactic = PlainTactic();
+    const int limit = app->battle.remainingTime;
+    int step = 0;
+    int fightSteps = 0;
+    bool fought = false;
+    int hp = 0;
+    while (app->SceneIndex == SceneId::Battle && step < 20000) {
+      PlayStep(step++);
+      if (app->ScenePhase == BattlePhase::kFight) ++fightSteps;
+      fought = fought || app->ScenePhase >= BattlePhase::kFight;
+      Step();
+      if (app->ScenePhase == BattlePhase::kFight && !app->battle.battleTanks.empty())
+        hp = app->battle.battleTanks[0]->playerFlag ? app->battle.battleTanks[0]->hp : 0;
+      if (fought && app->ScenePhase == BattlePhase::kFadeIn) break;  // the same stage again
+    }
+    const bool won = app->SceneIndex == s.sceneAfterWin && app->liveGame.stages[s.place].unlockedStage >= 2;
+    std::printf("%s%s: %s after %.0f s of fighting (time limit %d s), HP %d\n", platform::Cp932ToUtf8(s.file).c_str(),
+                what.c_str(), won ? "won" : "lost", fightSteps * 0.033, limit, hp);
+    return won;
+  }
+
+  // Seconds of fighting until the player's tank is gone, the player keeping
+  // the keys alone after the opening; the first hit's time in `firstHit`.
+  double SecondsStandingStill(double& firstHit) {
+    int fightSteps = 0;
+    firstHit = -1;
+    for (int step = 0; app->SceneIndex == SceneId::Battle && step < 20000; ++step) {
+      app->InputState[ActionId::Decide] = app->ScenePhase == BattlePhase::kOpening && step % 4 == 0;
+      Step();
+      if (app->ScenePhase != BattlePhase::kFight) continue;
+      ++fightSteps;
+      const Tank& me = *app->battle.battleTanks[0];
+      if (firstHit < 0 && me.hp < me.maxHp) firstHit = fightSteps * 0.033;
+      if (me.hp < 1) break;
+    }
+    return fightSteps * 0.033;
+  }
+
   platform::ManualClock clock{50000};
   platform::ScopedClock scoped{clock};
   TestGameFolder folder;
@@ -152,22 +192,48 @@ class DemoBattlesTest : public ::testing::TestWithParam<DemoStage> {
 TEST_P(DemoBattlesTest, WinnableWithAPlainTactic) {
   const DemoStage& s = GetParam();
   Enter(s);
-  const int limit = app->battle.remainingTime;
-  int step = 0;
-  int fightSteps = 0;
-  bool fought = false;
-  while (app->SceneIndex == SceneId::Battle && step < 20000) {
-    PlayStep(step++);
-    if (app->ScenePhase == BattlePhase::kFight) ++fightSteps;
-    fought = fought || app->ScenePhase >= BattlePhase::kFight;
-    Step();
-    if (fought && app->ScenePhase == BattlePhase::kFadeIn) break;  // the same stage again
+  EXPECT_TRUE(PlayToTheEnd(s, ""));
+}
+
+// The first stages forgive a player still finding the keys: standing still
+// they last that long, and the enemies hold their fire that long after the
+// opening.
+TEST_P(DemoBattlesTest, ForgivingWhileTheKeysAreNew) {
+  struct Patience {
+    const char* file;
+    double lasts, quiet;  // seconds
+  };
+  static const Patience kPatience[] = {{"北港1.stg", 40, 4}, {"北港2.stg", 30, 8}};
+  const DemoStage& s = GetParam();
+  Enter(s);
+  double firstHit = 0;
+  const double lasted = SecondsStandingStill(firstHit);
+  std::printf("%s: standing still, lasted %.1f s, first hit after %.1f s\n", platform::Cp932ToUtf8(s.file).c_str(),
+              lasted, firstHit);
+  for (const Patience& p : kPatience) {
+    if (std::string(p.file) != s.file) continue;
+    EXPECT_GE(lasted, p.lasts);
+    EXPECT_TRUE(firstHit < 0 || firstHit >= p.quiet) << firstHit;
   }
-  EXPECT_EQ(app->SceneIndex, s.sceneAfterWin) << platform::Cp932ToUtf8(s.file);
-  EXPECT_GE(app->liveGame.stages[s.place].unlockedStage, 2u);
-  const bool won = app->SceneIndex == s.sceneAfterWin;
-  std::printf("%s: %s after %.0f s of fighting (time limit %d s)\n", platform::Cp932ToUtf8(s.file).c_str(),
-              won ? "won" : "lost", fightSteps * 0.033, limit);
+}
+
+// Every weapon the parts shop sells, at every level a newcomer can afford on
+// reaching the stage, wins it with the plain tactic.
+TEST_P(DemoBattlesTest, WinnableWithEveryAffordableWeapon) {
+  const DemoStage& s = GetParam();
+  ASSERT_EQ(app->Create(), kOk);
+  started = true;
+  OpenEveryPlace(*app);
+  size_t index = 0;
+  while (std::string(kDemoStages[index].file) != s.file) ++index;
+  for (const Loadout& l : AffordableLoadouts(*app, index, false)) {
+    SCOPED_TRACE(platform::Cp932ToUtf8(l.weapon) + " " + std::to_string(l.level));
+    ASSERT_EQ(app->ReleaseSceneResources(), kOk);
+    OpenEveryPlace(*app);
+    EquipLoadout(*app, l);
+    EnterDemoStage(*app, s.file);
+    EXPECT_TRUE(PlayToTheEnd(s, " with " + platform::Cp932ToUtf8(l.weapon) + " " + std::to_string(l.level)));
+  }
 }
 
 TEST_P(DemoBattlesTest, LostByDoingNothing) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/Cp932.h"
 #include "platform/headless/HeadlessHost.h"
 #include "script/MessageWindow.h"
+#include "ShopGarageTestSupport.h"
 #include "TestGameFolder.h"
 
 namespace {
@@ -189,3 +192,74 @@ TEST_F(DemoTextsTest, NoSpeakerIsHiddenAfterBeingNamed) {
 }
 
 }  // namespace
+
+// The customize shop's price question at every price of the demo's parts
+// master, laid out by the game's own message window: its automatic breaks
+// fall only after the speaker's label, after a punctuation mark or right
+// after the price, never inside a word or a number.
+class DemoPriceLineTest : public ::testing::Test, public ShopGarageVisit {};
+
+// Where a break may fall: the byte before is the label's end, a punctuation
+// mark, or the price's last digit (or its blank) with no digit after it.
+bool BreakBetweenWords(const std::string& before, const std::string& after, bool labelEnd) {
+  static const std::set<std::string> marks = {"、", "。", "？", "！", "："};
+  if (labelEnd || marks.count(before)) return true;
+  const bool digitBefore = before.size() == 1 && (std::isdigit(static_cast<unsigned char>(before[0])) || before == " ");
+  const bool digitAfter = after.size() == 1 && std::isdigit(static_cast<unsigned char>(after[0]));
+  return digitBefore && !digitAfter;
+}
+
+TEST_F(DemoPriceLineTest, BreaksOnlyBetweenWordsAtEveryPrice) {
+  SetCipherTraceStream(nullptr);
+  Enter(SceneId::CustomizeShop, 0);
+  ASSERT_TRUE(InPhase(1));
+  for (int i = 0; i < 5 && app.ScenePhase == 1; ++i) Page();
+  ASSERT_EQ(app.ScenePhase, 2);
+  // The shop offers every owned part: own a copy of each part for sale at
+  // every level it can still be raised from.
+  std::set<int> prices;
+  for (PartsByName* table : {&app.masterWeaponsByName, &app.masterBodiesByName, &app.masterCaterpillarsByName})
+    for (auto& [name, master] : *table) {
+      if (master->notForSale) continue;
+      for (int level = 1; level < master->maxLevel; ++level) {
+        auto part = std::make_unique<PartRecord>(*master);
+        part->level = level;
+        part->owner = kNobody;
+        prices.insert(LevelValue(master->customizePrices, level));
+        app.liveGame.AddPart(std::move(part));
+      }
+    }
+  std::set<int> asked;
+  for (int category = 0; category < 3; ++category) {
+    if (category > 0) Press(ActionId::MoveBack);  // the buttons keep the last one chosen
+    Press(ActionId::Decide);
+    ASSERT_EQ(app.ScenePhase, 3);
+    for (size_t n = app.shop.partsGrid.size(); n > 0; --n, Press(ActionId::TurnLeft)) {
+      const PartRecord& part = *app.shop.currentGridEntry->part;
+      if (part.level >= part.maxLevel) continue;
+      Press(ActionId::Decide);
+      ASSERT_EQ(app.ScenePhase, 4);
+      asked.insert(LevelValue(part.customizePrices, part.level));
+      const std::string page = Window().PageText();
+      const std::string label = Window().SpeakerLabel();
+      SCOPED_TRACE(platform::Cp932ToUtf8(page));
+      EXPECT_EQ(PageFault(page), "");
+      // Each break against the characters on either side of it.
+      std::vector<std::string> chars;
+      ASSERT_TRUE(SplitCharacters(page, chars));
+      size_t at = 0;  // the byte where character c starts
+      for (size_t c = 0; c + 2 < chars.size(); at += chars[c].size(), ++c) {
+        if (chars[c] != "\n" || chars[c + 1] != "\n" || c == 0) continue;
+        EXPECT_TRUE(BreakBetweenWords(chars[c - 1], chars[c + 2], at == label.size()))
+            << platform::Cp932ToUtf8(chars[c - 1]) << "/" << platform::Cp932ToUtf8(chars[c + 2]);
+        at += chars[c].size(), ++c;  // past the pair's second half
+      }
+      Press(ActionId::Cancel);
+      ASSERT_EQ(app.ScenePhase, 3);
+    }
+    Press(ActionId::Cancel);
+    ASSERT_EQ(app.ScenePhase, 2);
+  }
+  EXPECT_EQ(asked, prices);
+  SetCipherTraceStream(stdout);
+}

@@ -185,7 +185,7 @@ TEST_F(GarageTest, ExchangeTableInTheGarage) {
   PartRecord* laser = Tank("ゴウ").weapon;
   EXPECT_EQ(Garage().currentGridEntry->part, own);
   EXPECT_EQ(NarrationPage(),
-            "現在のカスタマイズポイント： 1\n攻撃力：☆☆☆\n連射性：☆☆☆☆☆☆\nホーミング性：☆\nカイトが装備中\n");
+            "現在のカスタマイズポイント： 1\n攻撃力：☆☆\n連射性：☆☆☆☆☆☆\nホーミング性：☆☆☆\nカイトが装備中\n");
 
   // The tank's own part: nothing happens.
   const TokenList before = Window().Tokens();
