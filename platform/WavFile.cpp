@@ -106,7 +106,10 @@ bool DecodeWav(const std::string& bytes, int rate, std::vector<std::int16_t>& st
     return false;
   }
   const std::size_t out = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
-  stereo.resize(out / sizeof(std::int16_t));
+  // Whole stereo frames only: a data chunk that ends inside a frame (six
+  // channels, 200 bytes) leaves a part frame after the conversion.
+  constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
+  stereo.resize(out / kFrameBytes * 2);
   // No sound at all (an empty data chunk) is not an error here.
   if (!stereo.empty()) std::memcpy(stereo.data(), converted.data(), stereo.size() * sizeof(std::int16_t));
   return true;
