@@ -87,27 +87,20 @@ void AddFloor(XMesh& m, float x0, float x1, float z0, float z1, float y, int mat
   }
 }
 
-// Whatever stands upright inside the arena is at most kLowFace high: a tank
-// backed against it has its eye outside it and above, and the eye looks over
-// it down to the tank (a light tank's turret is under 0.5 high). That is
-// still above the side rays (0.5 up) and the shots (0.625 up), so it stops
-// both.
-constexpr float kLowFace = 0.7f;
-
 // The chase camera stands 3.75 behind its tank with no rule that keeps it
 // inside the arena, so a tank backed against a wall has its eye outside.
-// The walls are a ring 2 thick whose faces look toward the arena, the outer
-// ones too: from outside or inside the ring every face between the eye and
-// the tank turns its back to the eye and is culled, while the side rays
-// meet the inner faces as before. A push from another tank can carry a tank
-// past the inner face, farther than the side rays' reach; so the ring stands
-// on a foot kLowFace high that is closed all round (its outer side looks
-// out, under the eye's line down to the tank), and a tank pushed into it is
-// inside closed ground, held where it stood, not lifted, since the foot's
-// top is beyond the up ray's reach. Outside lies a strip of darker floor, so
-// an eye out there sees ground under it, not the sky.
+// The walls are a closed ring 2 thick whose faces look toward the arena,
+// the outer ones too: from outside or inside the ring every face between
+// the eye and the tank turns its back to the eye and is culled, while the
+// side rays meet the inner faces as before. Only a skirt at the foot of the
+// outer side looks out, so that round a tank's feet the ring is closed
+// ground and a tank pushed into it (a push from another tank can carry it
+// past the side rays' reach) is held where it stood; the eye's line down to
+// the tank crosses the outer side far above the skirt. Outside lies a strip
+// of darker floor, so an eye out there sees ground under it, not the sky.
 void AddWalls(XMesh& m, float x0, float x1, float z0, float z1, float y, int material, int outside) {
   const float t = 2, h = 5, apron = 8;
+  const float skirt = 0.5f;  // well above the settling rule's side rays, 0.05 over the feet
   struct Side {
     Vec3 in0, in1, out0, out1, toArena;  // the inner and outer edges, along the floor
   };
@@ -119,25 +112,29 @@ void AddWalls(XMesh& m, float x0, float x1, float z0, float z1, float y, int mat
   };
   auto up = [](Vec3 v, float by) { return Vec3{v.x, v.y + by, v.z}; };
   for (const Side& w : sides) {
-    const Vec3 away{-w.toArena.x, 0, -w.toArena.z};
     m.AddFace({w.in0, w.in1, up(w.in1, h), up(w.in0, h)}, material, w.toArena);
-    m.AddFace({w.out0, w.out1, up(w.out1, kLowFace), up(w.out0, kLowFace)}, material, away);
-    m.AddFace({up(w.in0, kLowFace), up(w.in1, kLowFace), up(w.out1, kLowFace), up(w.out0, kLowFace)}, material,
-              {0, 1, 0});
-    m.AddFace({up(w.out0, kLowFace), up(w.out1, kLowFace), up(w.out1, h), up(w.out0, h)}, material, w.toArena);
+    m.AddFace({w.out0, w.out1, up(w.out1, skirt), up(w.out0, skirt)}, material, {-w.toArena.x, 0, -w.toArena.z});
+    m.AddFace({up(w.out0, skirt), up(w.out1, skirt), up(w.out1, h), up(w.out0, h)}, material, w.toArena);
     m.AddFace({up(w.in0, h), up(w.in1, h), up(w.out1, h), up(w.out0, h)}, material, {0, 1, 0});
   }
+  // The strip runs under the ring too, as its floor: an eye inside the ring
+  // looks down onto ground.
   const float r = t + apron;
-  AddFloor(m, x0 - r, x1 + r, z0 - r, z0 - t, y, outside);
-  AddFloor(m, x0 - r, x1 + r, z1 + t, z1 + r, y, outside);
-  AddFloor(m, x0 - r, x0 - t, z0 - t, z1 + t, y, outside);
-  AddFloor(m, x1 + t, x1 + r, z0 - t, z1 + t, y, outside);
+  AddFloor(m, x0 - r, x1 + r, z0 - r, z0, y, outside);
+  AddFloor(m, x0 - r, x1 + r, z1, z1 + r, y, outside);
+  AddFloor(m, x0 - r, x0, z0, z1, y, outside);
+  AddFloor(m, x1, x1 + r, z0, z1, y, outside);
 }
 
 // One battle stage: the arena, a deck reached by a ramp (its other edges a
-// drop), a hill of four slopes, and some cover, none of it above kLowFace
-// upright. The slopes rise less than the line from the eye to the tank does
-// (0.5 in 1), so the eye never looks at one from under it.
+// drop), a hill of four slopes, and some cover. Whatever stands upright
+// inside the arena is at most kLowFace high: a tank backed against it has
+// its eye outside it and above, and the eye looks over it down to the tank
+// (a light tank's turret is under 0.5 high). That is still above the side
+// rays (0.5 up) and the shots (0.625 up), so it stops both. The slopes rise
+// less than the line from the eye to the tank does (0.5 in 1), so the eye
+// never looks at one from under it.
+constexpr float kLowFace = 0.7f;
 struct StagePlan {
   const char* file;
   const char* floorTexture;
