@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "battle/BattleScene.h"
+#include "battle/StageGround.h"
 #include "battle/Tank.h"
 #include "data/TextCipher.h"
 #include "engine/Camera.h"
@@ -137,6 +138,29 @@ TEST_F(DemoStagesTest, EveryTankStartsOnFloorInsideWalls) {
     }
   });
   EXPECT_EQ(models.size(), 5u);
+}
+
+// A push from another tank can carry a tank past a wall's inner face; there,
+// all through the ring's thickness, it stands inside closed ground, so the
+// step keeps it where it stood. Walked from the player's start in 16 ways at
+// a height only the walls reach (decks and cover are 0.7 high, hills 2.5).
+TEST_F(DemoStagesTest, PastAWallsInnerFaceIsClosedGround) {
+  ForEachStage([](App& app, const std::string&) {
+    const Mesh& mesh = *app.battle.stageObject->GetD3DXMesh();
+    const gfx::Vec3 start = app.stage.playerPosition;
+    for (int i = 0; i < 16; ++i) {
+      const float a = static_cast<float>(i) * 3.14159265f / 8;
+      const gfx::Vec3 dir{std::sin(a), 0, std::cos(a)};
+      const float wall = NearestHit(mesh, {start.x, 4, start.z}, dir);
+      ASSERT_GT(wall, 0) << i;
+      // The ring is 2 thick across, so at least that along any way out.
+      for (const float past : {0.05f, 1.0f, 1.95f}) {
+        const gfx::Vec3 feet{start.x + dir.x * (wall + past), 0, start.z + dir.z * (wall + past)};
+        EXPECT_TRUE(InsideGround(&mesh, feet)) << "way " << i << ", " << past << " past the wall at "
+                                               << feet.x << " " << feet.z;
+      }
+    }
+  });
 }
 
 // What the chase camera shows when the fight begins holds at least one enemy:
