@@ -41,34 +41,29 @@ gt "$(brightest citymap 70 20 420 260)" 0.8 || fail "no caption for 鉄工街 at
 # 砂丘基地 is not in the fixture save's progress: no caption, no menu.
 gt 0.8 "$(brightest citymap 90 20 620 140)" || fail "a caption for 砂丘基地, which is not open"
 
-# Each press is followed by a look at the screen until its change shows.
+# Each press is followed by a look at the screen until its change shows, and
+# repeated when the game did not see it (a busy machine can drop a press).
 city_menu_items() {
   gt "$(differ citymap now 150 90 370 420)" 0.1 && gt "$(brightest now 130 80 380 430)" 0.8
 }
-hold space 0.15
-until_seen 5 city_menu_items || fail "Space did not open the city menu below its caption with its items"
+press_wait=5 press_until space "Space did not open the city menu below its caption with its items" city_menu_items
 cp "$shots/now.png" "$shots/citymenu.png"
 
-hold Escape 0.15
-until_seen 5 eval 'gt 0.05 "$(differ citymap now 150 90 370 420)"' || fail "Escape did not close the city menu"
+press_wait=5 press_until Escape "Escape did not close the city menu" eval 'gt 0.05 "$(differ citymap now 150 90 370 420)"'
 
 # Down moves to 北港 (the next id); Space opens its three stages.
-hold Down 0.15
-until_seen 5 eval '[ "$(map_cursor)" = 1 ]' || fail "Down did not move the map's cursor to 北港"
+move_until Down 1 "Down did not move the map's cursor to 北港" map_cursor
 place_menu_items() {
   gt "$(differ citymap now 110 99 180 420)" 0.1 && gt "$(brightest now 100 90 190 425)" 0.8
 }
-hold space 0.15
-until_seen 5 place_menu_items || fail "no menu with stage items below 北港 after Down and Space"
-hold Down 0.15
-until_seen 5 eval '[ "$(lit_row 193 85 20 428 452)" = 2 ]' || fail "Down did not move to \"Stage2\""
+press_wait=5 press_until space "no menu with stage items below 北港 after Down and Space" place_menu_items
+move_until Down 2 "Down did not move to \"Stage2\"" lit_row 193 85 20 428 452
 shot stage2
 
 # Space on "Stage2": the map fades out into the battle, which draws its
 # stage: the map's middle changes.
-hold space 0.15
-until_seen 10 eval 'not_city_map && gt "$(differ stage2 now 800 280 0 100)" 0.1' ||
-  fail "the map is still shown after choosing a stage"
+press_wait=10 press_until space "the map is still shown after choosing a stage" \
+  eval 'not_city_map && gt "$(differ stage2 now 800 280 0 100)" 0.1'
 kill -0 "$pid" 2>/dev/null || fail "the game ended after choosing a stage"
 
 close_and_confirm "$win"
