@@ -1,8 +1,8 @@
 #include "engine/MeshManager.h"
 
-#include <cstdio>
 #include <map>
 
+#include "engine/FileReport.h"
 #include "engine/TextureManager.h"
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
@@ -77,8 +77,7 @@ Result MeshManager::LoadXFile(MeshResource* resource, const std::string& name) {
     // Said once per load, that is once a scene; a scene that needs the
     // model names it again with what it does about it.
     resource->problem = platform::GameFileExists(path) ? "cannot be decoded: " + error : "is missing";
-    std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(path).c_str(),
-                 platform::Cp932ToMessage(resource->problem).c_str());
+    ReportFileProblem(path, platform::Cp932ToMessage(resource->problem));
     return kFail;
   }
   resource->problem.clear();

@@ -10,6 +10,7 @@
 
 #include "data/NumberScan.h"
 #include "data/TokenFile.h"
+#include "engine/FileReport.h"
 #include "engine/ScreenObject.h"
 #include "engine/TextLabel.h"
 #include "platform/Cp932.h"
@@ -77,8 +78,7 @@ Result MessageWindow::LoadScript(const std::string& fileName, bool reloadOnFailu
       const std::string why = !IsScriptPathWord(fileName) ? "is not a script name the game reads"
                               : !tokenFile_ || tokenFile_->Problem().empty() ? "is missing"
                                                                             : tokenFile_->Problem();
-      std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(scriptFolder_ + fileName).c_str(),
-                   platform::Cp932ToMessage(why).c_str());
+      ReportFileProblem(scriptFolder_ + fileName, platform::Cp932ToMessage(why));
     }
     running_ = 0;
     ++listGeneration_;
