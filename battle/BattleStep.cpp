@@ -32,6 +32,11 @@ constexpr float kScriptInterval = 0.1f;
 constexpr float kClockInterval = 1.0f;
 constexpr int kFadeStep = 5;
 constexpr int kMusicStep = 50;
+// Music levels (hundredths of a decibel): the fight's, and where it fades to
+// after a win (near silence) and after a loss (a little louder).
+constexpr int kMusicFight = -500;
+constexpr int kMusicWonOut = -3000;
+constexpr int kMusicLostOut = -2000;
 constexpr const char kNoScript[] = "Stage\\Nothing";
 // "Time Up!!" glides in from the right edge, a tenth of the way each step.
 constexpr gfx::Vec3 kTimeUpFrom{800, 250, 1.0f};
@@ -479,7 +484,7 @@ Result App::StepBattleScene() {
       int live = 0;
       CountLiveEnemies(live);
       b.enemyCountDisplay->SetValue(live);
-      if (StepBattleFade(125, 1, kFadeStep) == 0 && FadeMusicVolume(-500, 1, kMusicStep) == 0)
+      if (StepBattleFade(125, 1, kFadeStep) == 0 && FadeMusicVolume(kMusicFight, 1, kMusicStep) == 0)
         ScenePhase = StartStageScript(stage.openingScript, openingSeen, BattlePhase::kOpening,
                                       BattlePhase::kFadeToFull);
       break;
@@ -514,7 +519,7 @@ Result App::StepBattleScene() {
       if (StepScript(*this)) ScenePhase = BattlePhase::kFadeOut;
       break;
     case BattlePhase::kFadeOut:
-      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(-3000, 0, kMusicStep) == 0)
+      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(kMusicWonOut, 0, kMusicStep) == 0)
         ScenePhase = BattlePhase::kResult;
       break;
     case BattlePhase::kResult: {
@@ -530,7 +535,7 @@ Result App::StepBattleScene() {
         ScenePhase = BattlePhase::kLoseFade;
       break;
     case BattlePhase::kLoseFade:
-      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(-2000, 0, kMusicStep) == 0)
+      if (StepBattleFade(0, 0, kFadeStep) == 0 && FadeMusicVolume(kMusicLostOut, 0, kMusicStep) == 0)
         ScenePhase = BattlePhase::kToCityMap;
       break;
     case BattlePhase::kToCityMap:

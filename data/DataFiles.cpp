@@ -1,16 +1,15 @@
-#include <cstdio>
-
 #include "app/App.h"
 #include "data/DataReaders.h"
 #include "data/TokenFile.h"
+#include "engine/FileReport.h"
 #include "platform/Cp932.h"
 #include "platform/GamePath.h"
 
 namespace {
 
+// A data file's notes and problems name its tokens, which are CP932 text.
 void Print(const std::string& path, const std::string& text) {
-  std::fprintf(stderr, "tessarin-grux: %s: %s\n", platform::Cp932ToMessage(path).c_str(),
-               platform::Cp932ToMessage(text).c_str());
+  ReportFileProblem(path, platform::Cp932ToMessage(text));
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "platform/ConfigFile.h"
 
 #include <cstdlib>
-#include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/GamePath.h"
@@ -50,43 +47,8 @@ ReadResult ReadConfigFile(const std::string& name, std::size_t maxBytes, std::st
   bytes.clear();
   why.clear();
   auto path = ConfigFilePath(name);
-  std::error_code ec;
-  if (!path || !fs::exists(*path, ec)) return ReadResult::Missing;
-  if (!fs::is_regular_file(*path, ec)) {
-    why = "is not a regular file";
-    return ReadResult::Unreadable;
-  }
-  const std::uintmax_t size = fs::file_size(*path, ec);
-  if (ec) {
-    why = "cannot be read: " + ec.message();
-    return ReadResult::Unreadable;
-  }
-  const auto tooLarge = [&](const std::string& seen) {
-    bytes.clear();
-    why = "is larger than " + std::to_string(maxBytes) + " bytes" + seen + "; no settings file of the game is that large";
-    return ReadResult::TooLarge;
-  };
-  if (size > maxBytes) return tooLarge(" (" + std::to_string(size) + ")");
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) {
-    why = "cannot be read";
-    return ReadResult::Unreadable;
-  }
-  // One byte past the limit: a file that grew since its size was seen is still held to it.
-  bytes.resize(maxBytes + 1);
-  try {
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  } catch (const std::exception&) {  // libstdc++ reports a failed read(2) by throwing
-    in.setstate(std::ios::badbit);
-  }
-  if (in.bad()) {
-    bytes.clear();
-    why = "cannot be read";
-    return ReadResult::Unreadable;
-  }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > maxBytes) return tooLarge("");
-  return ReadResult::Ok;
+  if (!path) return ReadResult::Missing;
+  return ReadFileUpTo(*path, maxBytes, bytes, why);
 }
 
 bool WriteConfigFile(const std::string& name, const std::string& bytes) {

@@ -19,10 +19,10 @@ std::optional<std::filesystem::path> ConfigDir();
 // The full path of a settings file, or nothing for an unusable name.
 std::optional<std::filesystem::path> ConfigFilePath(const std::string& name);
 
-// Reads a settings file of at most `maxBytes`; a larger one is refused by
-// its size before anything is read, as is anything but a regular file (a
-// FIFO would block the game). Unless Ok, `bytes` is empty and `why` says what
-// is wrong (empty for Missing).
+// Reads a settings file of at most `maxBytes` as ReadFileUpTo reads a game
+// file: a larger one is refused by its size before anything is read, and
+// anything but a regular file is never opened. Unless Ok, `bytes` is empty
+// and `why` says what is wrong (empty for Missing, an unusable name too).
 ReadResult ReadConfigFile(const std::string& name, std::size_t maxBytes, std::string& bytes, std::string& why);
 
 // Creates the folder when needed and replaces the file atomically (see

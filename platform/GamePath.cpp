@@ -204,6 +204,9 @@ ReadResult ReadFileUpTo(const fs::path& path, std::size_t maxBytes, std::string&
           "); no file of the game is that large";
     return ReadResult::TooLarge;
   }
+  // Room for the one byte past the size that tells a file that grew, so the
+  // common read costs one allocation of its own size.
+  bytes.reserve(static_cast<std::size_t>(size) + 1);
   bytes.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
   for (;;) {

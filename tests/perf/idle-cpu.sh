@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$seconds"; fi
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$build" "$seconds"; fi
 cd "$build"
 TG_TEST_MESSAGEBOX_ANSWERS=yes ./tessarin-grux >/dev/null 2>&1 &
 pid=$!

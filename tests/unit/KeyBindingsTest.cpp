@@ -135,13 +135,13 @@ TEST_F(InputTest, AFileTooLargeOrNotAFileIsRefusedBeforeItIsRead) {
   const Case cases[] = {
       {"at the limit", [&](const auto& p) { std::ofstream(p, std::ios::binary) << padded(limit); }, true, ""},
       {"one byte past it", [&](const auto& p) { std::ofstream(p, std::ios::binary) << padded(limit + 1); }, false,
-       ".bindings: is larger than 65536 bytes (65537); no settings file of the game is that large; using the "
+       ".bindings: is larger than 65536 bytes (65537); no file of the game is that large; using the "
        "default key bindings"},
       {"200 MB (sparse)", [](const auto& p) { std::ofstream(p, std::ios::binary); std::filesystem::resize_file(p, 200u << 20); },
        false, ".bindings: is larger than 65536 bytes (209715200)"},
       {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false,
-       ".bindings: is not a regular file; using the default key bindings"},
-      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, false, ".bindings: is not a regular file"},
+       ".bindings: is a pipe (FIFO), not a file; using the default key bindings"},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, false, ".bindings: is a folder, not a file"},
       {"not ours", [&](const auto& p) { std::ofstream(p, std::ios::binary) << good.substr(0, good.size() / 2); }, false,
        ".bindings: the saved key bindings are not valid; using the default key bindings"},
   };
